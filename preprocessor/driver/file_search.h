@@ -1,0 +1,21 @@
+// Finding the files that Velmark source names (imbeds, C define files,
+// artwork) and qualifying the file names in artwork tags.
+#ifndef SCRIVEL_DRIVER_FILE_SEARCH_H
+#define SCRIVEL_DRIVER_FILE_SEARCH_H
+
+#include <string>
+
+namespace scrivel {
+
+// Cleans `name` in place (leading white space, cut at the first white space,
+// "<...>" and "\"...\"" removed) and searches the current directory and the
+// INCLUDE list. 1 with the full name in `result`, or 0.
+int GetImbedFileFullName(std::string& name, std::string& result);
+
+// Qualifies the file names in the first ":artwork" tag of `line` in place,
+// all or nothing; prints a message and leaves the line unchanged on failure.
+void ResolvePath(std::string& line, const char* file, long line_number);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_DRIVER_FILE_SEARCH_H

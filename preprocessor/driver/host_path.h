@@ -1,0 +1,19 @@
+// Host service of the driver: searching a file over the current directory
+// and the directory list of an environment variable. Porting scrivel to
+// another host touches this file pair only.
+#ifndef SCRIVEL_DRIVER_HOST_PATH_H
+#define SCRIVEL_DRIVER_HOST_PATH_H
+
+#include <string>
+
+namespace scrivel {
+
+// Looks for `name` in the current directory (when `current_first`), then in
+// each directory listed in the environment variable `env_var`, in order.
+// 1 with the full name of the first regular file found in `result`, or 0.
+int SearchPath(const std::string& name, bool current_first, const char* env_var,
+               std::string& result);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_DRIVER_HOST_PATH_H

@@ -1,0 +1,24 @@
+// Host services of the engine: the double-byte lead-byte table of the
+// current locale and the locale's upper-casing. Porting scrivel to another
+// host touches this file pair only.
+#ifndef SCRIVEL_ENGINE_HOST_H
+#define SCRIVEL_ENGINE_HOST_H
+
+#include <string>
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+// Fills `vectors` (length bytes) with the lead-byte ranges of the country and
+// code page (0, 0: the current locale). Returns 0 on success. On failure the
+// table is left as it was.
+int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length);
+
+// Upper-cases `text` in place with the locale's case mapping on single-byte
+// units; double-byte units are left alone. The length never changes.
+void HostUpperCase(std::string& text);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_HOST_H

@@ -1,0 +1,39 @@
+// Macros: ".dm NAME on" ... ".dm off" definitions, ".aa" renames, lookup by
+// name without regard to case, and the expansion of a macro reference.
+#ifndef SCRIVEL_ENGINE_MACROS_H
+#define SCRIVEL_ENGINE_MACROS_H
+
+#include <cstdint>
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+// ".dm": `args` is the text after ".dm ". Sets or clears *defining.
+// 1 when handled, 0 after a message.
+int ProcessMacro(const char* args, int16_t* defining, const char* file, long line);
+
+// Creates a macro with an empty body, appends it and opens its definition.
+void PutMacroInTable(const char* name, const char* file, long line);
+
+// Appends a copy of the line (exactly as read) to the macro being defined.
+void AddLineToMacro(const char* text, const char* file, long line);
+
+// The macro in force under that name (compared without regard to case), or
+// nullptr. Called for every colon reference, so it is one hash lookup.
+MacroEntry* FindMacro(const char* name);
+
+// ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
+// Nonzero when handled, 0 after a message.
+int ReplaceMacroName(const char* args, const char* file, long line);
+
+// Writes the expansion of `macro` to outfile. `attributes` is the text after
+// the macro name and its separating white space, or nullptr.
+void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, long line);
+
+// Stores one named attribute (a token holding "=") in the macro symbols.
+void StripMacroSymbol(const char* attribute, const char* file, long line);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_MACROS_H

@@ -1,0 +1,20 @@
+// The line scanner: writes a line to the output with «&name.» symbol
+// references replaced by their values and «:name attrs.» macro references by
+// the macro's expansion.
+#ifndef SCRIVEL_ENGINE_SCANNER_H
+#define SCRIVEL_ENGINE_SCANNER_H
+
+namespace scrivel {
+
+// Writes `text` (a source line, line end included) substituted to outfile.
+// The scanner writes terminators into `text` while it works; the caller must
+// not use it afterwards.
+void CheckForMacrosAndSymbols(char* text, const char* file, long line);
+
+// `text` is just after the opening "&" or ":" of a reference. The period that
+// closes the reference, or nullptr (after a warning).
+char* FindMacroOrSymbolEnd(char* text, const char* file, long line);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_SCANNER_H

@@ -1,0 +1,71 @@
+#include "engine/state.h"
+
+#include <cstdarg>
+
+namespace scrivel {
+
+RunState run;
+
+void SymbolList::Clear() {
+  for (SymbolEntry* entry = first; entry;) {
+    SymbolEntry* next = entry->next;
+    delete entry;
+    entry = next;
+  }
+  first = last = nullptr;
+  index.clear();
+}
+
+void MacroList::Clear() {
+  for (MacroEntry* entry = first; entry;) {
+    MacroEntry* next = entry->next;
+    delete entry;
+    entry = next;
+  }
+  first = last = nullptr;
+  index.clear();
+}
+
+void ResetRunState() {
+  run.allow_warnings = 0;
+  run.verbose = 0;
+  run.resolve_artwork = 1;
+  run.ignore_sys_fls = 0;
+  run.outfile = nullptr;
+  run.msgout = stdout;
+  run.ctry_code = CountryCode{};
+  std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
+  run.symbols.Clear();
+  run.macSymbols.Clear();
+  run.macSymbols.indexed = false;
+  run.macros.Clear();
+  run.CurrentMacro = nullptr;
+  run.macroDepth = 0;
+  run.current_config = 0;
+  for (auto& name : run.config_name) name.clear();
+  std::fill(std::begin(run.config_action), std::end(run.config_action), 0);
+  run.tokText.clear();
+  run.tokPos = 0;
+  run.tokLen = 0;
+  run.openFiles.clear();
+}
+
+void EndRun(int code) { throw RunEnded{code}; }
+
+void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
+  if (kind == DiagKind::Warning && !run.allow_warnings) return;
+  fprintf(run.msgout, "<%s:%7ld>", file ? file : "", line);
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(run.msgout, fmt, args);
+  va_end(args);
+}
+
+void Say(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(run.msgout, fmt, args);
+  va_end(args);
+}
+
+}  // namespace scrivel

@@ -1,0 +1,171 @@
+// Run-wide state of one scrivel run, and the diagnostic format every part of
+// the preprocessor reports in.
+//
+// Everything that outlives a single file being read lives in the one object
+// `run`, so a test or a fuzzer can put the whole preprocessor back to its
+// start-up state with ResetRunState() and run it again in-process.
+#ifndef SCRIVEL_ENGINE_STATE_H
+#define SCRIVEL_ENGINE_STATE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace scrivel {
+
+// ---- Symbols ---------------------------------------------------------------
+
+// One symbol: a name (case kept) and its value. `inUse` is set while the
+// value is being resolved, which is how a symbol that refers to itself,
+// directly or through others, is caught.
+struct SymbolEntry {
+  SymbolEntry* next = nullptr;
+  std::string name;
+  std::string value;
+  int16_t inUse = 0;
+};
+
+// A symbol list in order of first definition. `index` finds a name without a
+// walk; it always names the first record of that name in list order.
+struct SymbolList {
+  SymbolEntry* first = nullptr;
+  SymbolEntry* last = nullptr;
+  std::unordered_map<std::string, SymbolEntry*> index;
+  bool indexed = true;  // the macro symbols are few and renamed in place
+                        // by ".gs attval"; they are searched linearly
+
+  SymbolList() = default;
+  explicit SymbolList(bool indexed_list) : indexed(indexed_list) {}
+  SymbolList(const SymbolList&) = delete;
+  SymbolList& operator=(const SymbolList&) = delete;
+  ~SymbolList() { Clear(); }
+  void Clear();
+};
+
+// ---- Macros ----------------------------------------------------------------
+
+// One macro: its upper-cased name and its body lines exactly as read, line
+// ends included. `inUse` is set while the macro is being expanded.
+struct MacroEntry {
+  MacroEntry* next = nullptr;
+  std::string name;
+  std::vector<std::string> lines;
+  int16_t inUse = 0;
+};
+
+struct MacroList {
+  MacroEntry* first = nullptr;
+  MacroEntry* last = nullptr;
+  // Upper-cased name -> first macro of that name in list order (the first
+  // definition of a name stays in force). Kept in step with ".aa" renames.
+  std::unordered_map<std::string, MacroEntry*> index;
+
+  MacroList() = default;
+  MacroList(const MacroList&) = delete;
+  MacroList& operator=(const MacroList&) = delete;
+  ~MacroList() { Clear(); }
+  void Clear();
+};
+
+// ---- Conditional sections ---------------------------------------------------
+
+constexpr int kMaxConfigs = 20;
+
+// ---- The run ---------------------------------------------------------------
+
+struct CountryCode {
+  uint16_t country = 0;   // 0: the current country
+  uint16_t codepage = 0;  // 0: the current code page
+};
+
+struct RunState {
+  // Settings from the command line.
+  int16_t allow_warnings = 0;   // -W
+  int16_t verbose = 0;          // -V
+  int16_t resolve_artwork = 1;  // -N clears it
+  int16_t ignore_sys_fls = 0;   // -S
+
+  // The one output file of the run, and where messages go (standard output
+  // in the program; tests may point it elsewhere).
+  FILE* outfile = nullptr;
+  FILE* msgout = stdout;
+
+  // Double-byte lead-byte table: up to 100 (first, last) ranges, ended by
+  // the first pair holding a 0 byte. Empty means every byte is a character.
+  CountryCode ctry_code;
+  unsigned char vectors[200] = {0};
+
+  // Symbols: the plain ones live for the run; the macro symbols hold the
+  // attributes of the macro references being expanded.
+  SymbolList symbols;
+  SymbolList macSymbols{false};
+
+  // Macros, and the macro whose body is being collected (none outside a
+  // definition).
+  MacroList macros;
+  MacroEntry* CurrentMacro = nullptr;
+  int macroDepth = 0;  // nested expansions in progress
+
+  // Configuration sections, shared by all files of the run.
+  int16_t current_config = 0;
+  std::string config_name[kMaxConfigs];
+  int16_t config_action[kMaxConfigs] = {0};
+
+  // The tokenizer's one shared state: a copy of the text being tokenized,
+  // where the next token begins, and the text's length as it was given.
+  std::string tokText;
+  long tokPos = 0;
+  long tokLen = 0;
+
+  // Files being read right now (imbeds and C define files), innermost last,
+  // so cycles and runaway nesting are caught.
+  std::vector<std::string> openFiles;
+};
+
+extern RunState run;
+
+// Puts every run-wide item back to its start-up value and frees the symbol
+// and macro lists. Does not open or close `outfile`.
+void ResetRunState();
+
+// Ends the run with an exit code (8 for the fatal conditions). The entry
+// point catches it, so an in-process run unwinds instead of leaving the
+// process.
+struct RunEnded {
+  int code;
+};
+[[noreturn]] void EndRun(int code);
+
+// ---- Diagnostics -----------------------------------------------------------
+
+// The prefix "<file:line>" before every message about a place in the input:
+// the line number right-aligned in seven places.
+//
+// Error: the text contains "*** ERROR ***"; always shown.
+// Warning: shown only when allow_warnings is set.
+// Notice: not an error but always shown ("Imbedding =>..." and the two
+// misplaced #else/#endif messages).
+enum class DiagKind { Error, Warning, Notice };
+
+// `fmt` is the message text after the prefix, e.g.
+// Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name)
+void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// A message that is not about a place in the input (no prefix); always shown.
+void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Output ----------------------------------------------------------------
+
+// Writes to `outfile` through its buffer; no flush per line.
+inline void WriteOut(const char* text, size_t length) {
+  if (length) fwrite(text, 1, length, run.outfile);
+}
+inline void WriteOut(std::string_view text) { WriteOut(text.data(), text.size()); }
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_STATE_H

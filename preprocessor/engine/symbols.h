@@ -1,0 +1,32 @@
+// The symbol table: plain symbols (-D, ".nameit", "#define") and macro
+// symbols (the attributes of the macro references being expanded).
+#ifndef SCRIVEL_ENGINE_SYMBOLS_H
+#define SCRIVEL_ENGINE_SYMBOLS_H
+
+#include <string>
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+// Adds the symbol to `list`, or replaces the value of the record that already
+// has that name. `file` nullptr means a command-line symbol.
+void PutSymbolInTable(const std::string& name, const std::string& value,
+                      SymbolList& list, const char* file, long line);
+
+// ".nameit symbol=NAME text='VALUE'": `args` is the text after ".nameit ".
+// 1 when the symbol was stored, 0 after a message.
+int SetSymbol(const char* args, const char* file, long line);
+
+// Resolves the name in `text` (which may be built from «&name.» references).
+// 1 when it names a symbol: `text` then holds the fully resolved value.
+// 0 when not: `text` holds the text as far as it was resolved.
+int GetSymbolValue(std::string& text, const char* file, long line);
+
+// The record of that exact name, macro symbols first, then plain symbols;
+// nullptr if none.
+SymbolEntry* FindSymbol(const std::string& name);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_SYMBOLS_H
