@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 CMAKE      ?= cmake
 CTEST      ?= ctest
 
-.PHONY: all build asan test demo clean
+.PHONY: all build asan test demo package clean
 
 all: build
 
@@ -27,6 +27,9 @@ test: build asan
 
 demo: build
 	$(MAKE) -C examples BIN=$(abspath $(BUILD))
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
