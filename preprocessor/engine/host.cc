@@ -1,9 +1,57 @@
-// Placeholder: the core replaces this.
 #include "engine/host.h"
+
+#include <cctype>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+
+#include "engine/text.h"
 
 namespace scrivel {
 
-int QueryDbcsVectors(const CountryCode&, unsigned char*, int) { return 1; }
-void HostUpperCase(std::string&) {}
+// The lead bytes of the current locale's character set: only a set whose
+// characters take at most two bytes is a double-byte set. A byte from 0x80
+// up that the locale reads as the incomplete start of a character is a lead
+// byte; neighbouring lead bytes form one range. Other countries and code
+// pages than the current ones are not offered by this host.
+int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length) {
+  if (code.country != 0 || code.codepage != 0 || length < 2) return 1;
+  const int maxRanges = length / 2;
+  int ranges = 0;
+  if (MB_CUR_MAX == 2) {
+    int first = -1;
+    for (int b = 0x80; b <= 0x100; ++b) {
+      bool lead = false;
+      if (b <= 0xFF) {
+        char byte = static_cast<char>(b);
+        wchar_t wc;
+        mbstate_t state{};
+        lead = mbrtowc(&wc, &byte, 1, &state) == static_cast<size_t>(-2);
+      }
+      if (lead && first < 0) first = b;
+      if (!lead && first >= 0) {
+        if (ranges == maxRanges) break;
+        vectors[2 * ranges] = static_cast<unsigned char>(first);
+        vectors[2 * ranges + 1] = static_cast<unsigned char>(b - 1);
+        ++ranges;
+        first = -1;
+      }
+    }
+  }
+  if (ranges < maxRanges) vectors[2 * ranges] = vectors[2 * ranges + 1] = 0;
+  return 0;
+}
+
+void HostUpperCase(std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsDBCSChar(c) && i + 1 < text.size()) {
+      ++i;  // the trail byte stays as it is
+      continue;
+    }
+    text[i] = static_cast<char>(toupper(c));
+  }
+}
 
 }  // namespace scrivel

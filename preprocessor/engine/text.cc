@@ -1,20 +1,156 @@
-// Placeholder: the core text routines replace this.
 #include "engine/text.h"
 
 #include <cstring>
 
 namespace scrivel {
 
-int IsDBCSChar(unsigned char) { return 0; }
-const char* strstr(const char* text, const char* pattern) { return ::strstr(text, pattern); }
-char* strstr(char* text, const char* pattern) { return ::strstr(text, pattern); }
-void RemoveWhiteSpace(char*) {}
-void RemoveWhiteSpace(std::string&) {}
-const char* FindNextWhiteSpace(const char*) { return nullptr; }
-char* FindNextWhiteSpace(char*) { return nullptr; }
-int GetNextToken(const char*, std::string& out) {
+namespace {
+
+constexpr int kMaxRanges = sizeof(run.vectors) / 2;
+
+inline bool IsPlainWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline bool IsOperator(unsigned char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')';
+}
+
+// Length of the unit starting at `p` (not at the terminator): 2 for a lead
+// byte followed by a trail byte, else 1. A lead byte right before the
+// terminator is a unit of its own, so no scan ever steps over the end.
+inline size_t UnitLength(const char* p) {
+  return (IsDBCSChar(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1;
+}
+
+// Number of leading white-space bytes of `text`.
+size_t LeadingWhite(const char* text) {
+  size_t n = 0;
+  for (;;) {
+    if (IsPlainWhite(static_cast<unsigned char>(text[n]))) {
+      ++n;
+    } else if (IsDbcsBlank(text + n)) {
+      n += 2;
+    } else {
+      return n;
+    }
+  }
+}
+
+}  // namespace
+
+int IsDBCSChar(unsigned char c) {
+  for (int i = 0; i < kMaxRanges; ++i) {
+    unsigned char first = run.vectors[2 * i];
+    unsigned char last = run.vectors[2 * i + 1];
+    if (first == 0 || last == 0) return 0;
+    if (first <= c && c <= last) return 1;
+  }
+  return 0;
+}
+
+const char* strstr(const char* text, const char* pattern) {
+  if (*text == '\0') return nullptr;
+  if (LeadTableEmpty()) return ::strstr(text, pattern);
+  // Find each candidate with the library search, then walk the units from
+  // the last known unit start up to it: a candidate that begins on a trail
+  // byte is skipped, and the walk never has to start over.
+  const char* unit = text;
+  const char* from = text;
+  for (;;) {
+    const char* hit = ::strstr(from, pattern);
+    if (!hit) return nullptr;
+    while (unit < hit) unit += UnitLength(unit);
+    if (unit == hit) return hit;
+    from = unit;  // hit was a trail byte; go on at the next unit
+    if (*from == '\0') return nullptr;
+  }
+}
+
+char* strstr(char* text, const char* pattern) {
+  return const_cast<char*>(strstr(static_cast<const char*>(text), pattern));
+}
+
+void RemoveWhiteSpace(char* text) {
+  size_t n = LeadingWhite(text);
+  if (n) memmove(text, text + n, strlen(text + n) + 1);
+}
+
+void RemoveWhiteSpace(std::string& text) {
+  size_t n = LeadingWhite(text.c_str());
+  if (n) text.erase(0, n);
+}
+
+const char* FindNextWhiteSpace(const char* text) {
+  const char* p = text;
+  while (*p) {
+    if (IsPlainWhite(static_cast<unsigned char>(*p)) || IsDbcsBlank(p)) return p;
+    p += UnitLength(p);
+  }
+  return nullptr;
+}
+
+char* FindNextWhiteSpace(char* text) {
+  return const_cast<char*>(FindNextWhiteSpace(static_cast<const char*>(text)));
+}
+
+int GetNextToken(const char* text, std::string& out) {
+  std::string& buf = run.tokText;
+  if (text) {
+    buf.assign(text);
+    run.tokLen = static_cast<long>(buf.size());
+    run.tokPos = 0;
+  }
   out.clear();
-  return kNoToken;
+  if (run.tokPos > run.tokLen) return kNoToken;
+
+  // The buffer loses the white space before the token; the noted length
+  // stays as it was given.
+  size_t start = static_cast<size_t>(run.tokPos);
+  if (start > buf.size()) start = buf.size();
+  size_t white = LeadingWhite(buf.c_str() + start);
+  if (white) buf.erase(start, white);
+
+  const char* s = buf.c_str();
+  size_t i = start;
+  char quote = 0;  // the quote character of the open stretch, or 0
+  int result = kPlainToken;
+  while (s[i]) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (IsDBCSChar(c) && s[i + 1] != '\0') {
+      if (!quote && IsDbcsBlank(s + i)) break;
+      i += 2;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      if (!quote) {
+        quote = static_cast<char>(c);
+        result = kQuotedToken;
+      } else if (quote == c) {
+        quote = 0;
+      }
+      ++i;
+      continue;
+    }
+    if (!quote && (IsOperator(c) || IsPlainWhite(c))) break;
+    ++i;
+  }
+
+  unsigned char stop = static_cast<unsigned char>(s[i]);
+  if (stop == '\0') {
+    out.assign(s + start, i - start);
+    run.tokPos = run.tokLen + 1;  // nothing follows the end of the text
+  } else if (IsOperator(stop)) {
+    if (i == start) {
+      out.assign(1, static_cast<char>(stop));
+      run.tokPos = static_cast<long>(i + 1);
+      return kOperatorToken;
+    }
+    out.assign(s + start, i - start);
+    run.tokPos = static_cast<long>(i);  // the operator is the next token
+  } else {
+    out.assign(s + start, i - start);
+    run.tokPos = static_cast<long>(i + (IsPlainWhite(stop) ? 1 : 2));
+  }
+  return out.empty() ? kNoToken : result;
 }
 
 }  // namespace scrivel

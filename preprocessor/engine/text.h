@@ -7,13 +7,20 @@
 
 #include <string>
 
+#include "engine/state.h"
+
 namespace scrivel {
 
 // 1 if the byte lies in a range of the lead-byte table, else 0.
 int IsDBCSChar(unsigned char c);
 
+// True when the lead-byte table holds no range, so every byte is a unit of
+// its own and the plain single-byte routines apply.
+inline bool LeadTableEmpty() { return run.vectors[0] == 0 || run.vectors[1] == 0; }
+
 // The standard search's contract, but a match must begin at the start of a
 // unit. Used in place of the standard routine for every search in scrivel.
+// An empty text gives nullptr.
 const char* strstr(const char* text, const char* pattern);
 char* strstr(char* text, const char* pattern);
 
@@ -24,6 +31,12 @@ void RemoveWhiteSpace(std::string& text);
 // The first white-space unit, or nullptr.
 const char* FindNextWhiteSpace(const char* text);
 char* FindNextWhiteSpace(char* text);
+
+// True when `p` starts the double-byte blank (0x81 0x40 with 0x81 a lead
+// byte).
+inline bool IsDbcsBlank(const char* p) {
+  return static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40 && IsDBCSChar(0x81);
+}
 
 // Results of GetNextToken.
 enum : int {

@@ -1,0 +1,171 @@
+#include "engine/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+// A run whose lead-byte table holds the Shift-JIS ranges.
+class DbcsText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    memcpy(run.vectors, table, sizeof table);
+  }
+  CapturedRun capture_;
+};
+
+TEST(LeadBytes, TableRangesAndEnd) {
+  CapturedRun capture;
+  EXPECT_EQ(IsDBCSChar(0x81), 0) << "empty table";
+  const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xE0, 0xF0, 0, 0xF1, 0xF2};
+  memcpy(run.vectors, table, sizeof table);
+  EXPECT_EQ(IsDBCSChar(0x80), 0);
+  EXPECT_EQ(IsDBCSChar(0x81), 1);
+  EXPECT_EQ(IsDBCSChar(0x9F), 1);
+  EXPECT_EQ(IsDBCSChar(0xA0), 0);
+  EXPECT_EQ(IsDBCSChar(0xE0), 1);
+  EXPECT_EQ(IsDBCSChar(0xF1), 0) << "the pair with a 0 byte ends the table";
+  EXPECT_EQ(IsDBCSChar(0), 0);
+  // A table filled to its last pair has no end marker and must still stop.
+  memset(run.vectors, 0xC0, sizeof run.vectors);
+  EXPECT_EQ(IsDBCSChar(0xC0), 1);
+  EXPECT_EQ(IsDBCSChar(0), 0);
+  EXPECT_EQ(IsDBCSChar(0xC1), 0);
+}
+
+TEST(PlainText, SearchAndWhiteSpaceActAsSingleByte) {
+  CapturedRun capture;
+  const char text[] = "ab\x82xcd\x81\x40z";
+  EXPECT_EQ(strstr(text, "x"), text + 3);
+  EXPECT_EQ(strstr(text, "cd"), text + 4);
+  EXPECT_EQ(strstr(text, "q"), nullptr);
+  EXPECT_EQ(strstr("", ""), nullptr) << "an empty text gives none";
+  EXPECT_EQ(FindNextWhiteSpace(text), nullptr) << "0x81 0x40 is two plain bytes";
+  char white[] = "\x81\x40x";
+  RemoveWhiteSpace(white);
+  EXPECT_STREQ(white, "\x81\x40x");
+}
+
+TEST_F(DbcsText, SearchNeverMatchesOnATrailByte) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    long want;  // offset, or -1 for none
+  } cases[] = {
+      {"\x82x", "x", -1},                 // x is the trail byte
+      {"\x82xx", "x", 2},                 // the next unit matches
+      {"\x82x\x82xax", "x", 5},           // several trail-byte hits skipped
+      {"a\x82xb", "\x82x", 1},            // match begins at the second unit
+      {"\x82\x82x", "\x82x", -1},         // \x82x here straddles units
+      {"ab&cd", "&", 2},
+      {"\x81", "x", -1},                  // lead byte before the end
+      {"", "", -1},
+      {"abc", "", 0},
+  };
+  for (const Case& c : cases) {
+    const char* hit = strstr(c.text, c.pattern);
+    long got = hit ? hit - c.text : -1;
+    EXPECT_EQ(got, c.want) << "text " << testing::PrintToString(std::string(c.text))
+                           << " pattern " << c.pattern;
+  }
+}
+
+TEST_F(DbcsText, WhiteSpaceRoutinesKnowTheDoubleByteBlank) {
+  const char text[] = "ab\x81\x40" "cd";
+  EXPECT_EQ(FindNextWhiteSpace(text), text + 2);
+  EXPECT_EQ(FindNextWhiteSpace("\x82 \x82\t"), nullptr) << "trail bytes are no white space";
+  EXPECT_EQ(FindNextWhiteSpace("x\x82"), nullptr) << "lead byte before the end";
+
+  char lead[] = " \t\r\n\x81\x40 \x82\x40z";
+  RemoveWhiteSpace(lead);
+  EXPECT_STREQ(lead, "\x82\x40z") << "another double-byte character stops";
+  std::string s = "\x81\x40\x81\x40 x y";
+  RemoveWhiteSpace(s);
+  EXPECT_EQ(s, "x y");
+  char none[] = "x  ";
+  RemoveWhiteSpace(none);
+  EXPECT_STREQ(none, "x  ");
+}
+
+using Tokens = std::vector<std::pair<std::string, int>>;
+
+Tokens Tokenize(const char* text) {
+  Tokens got;
+  std::string token;
+  int result = GetNextToken(text, token);
+  while (result != kNoToken) {
+    got.emplace_back(token, result);
+    result = GetNextToken(nullptr, token);
+  }
+  EXPECT_EQ(token, "") << "the closing call empties the token";
+  EXPECT_EQ(GetNextToken(nullptr, token), kNoToken) << "further calls keep giving 0";
+  return got;
+}
+
+TEST(Tokenizer, SplitsWordsOperatorsAndQuotes) {
+  CapturedRun capture;
+  struct Case {
+    const char* text;
+    Tokens want;
+  } cases[] = {
+      {"symbol=abc text='Hello World'\n", {{"symbol=abc", 1}, {"text='Hello World'", 2}}},
+      {"a+b", {{"a", 1}, {"+", 3}, {"b", 1}}},
+      {"(x)", {{"(", 3}, {"x", 1}, {")", 3}}},
+      {"a - b", {{"a", 1}, {"-", 3}, {"b", 1}}},
+      {"1*2/3", {{"1", 1}, {"*", 3}, {"2", 1}, {"/", 3}, {"3", 1}}},
+      {"it's here\n", {{"it's here\n", 2}}},          // quote never closed
+      {"\"it's\" x", {{"\"it's\"", 2}, {"x", 1}}},     // ' inside "..." is plain
+      {"'a'b c", {{"'a'b", 2}, {"c", 1}}},            // closed again: still 2
+      {"x='a+b (c)'-y", {{"x='a+b (c)'", 2}, {"-", 3}, {"y", 1}}},
+      {" \t\r\n lead  trail \n", {{"lead", 1}, {"trail", 1}}},
+      {"", {}},
+      {" \t\n", {}},
+      {"\x81\x40x", {{"\x81\x40x", 1}}},  // empty table: plain bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tokenize(c.text), c.want) << "text " << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST_F(DbcsText, TokenizerStepsOverDoubleByteCharacters) {
+  EXPECT_EQ(Tokenize("ab\x81\x40" "cd"), (Tokens{{"ab", 1}, {"cd", 1}}));
+  EXPECT_EQ(Tokenize("\x81\x40\x81\x40x"), (Tokens{{"x", 1}}));
+  // Trail bytes equal to a quote, an operator or a blank do not count.
+  EXPECT_EQ(Tokenize("\x82'a \x82+b \x82 c"), (Tokens{{"\x82'a", 1}, {"\x82+b", 1}, {"\x82 c", 1}}));
+  // Inside quotes the double-byte blank is part of the token.
+  EXPECT_EQ(Tokenize("t='a\x81\x40" "b' z"), (Tokens{{"t='a\x81\x40" "b'", 2}, {"z", 1}}));
+  EXPECT_EQ(Tokenize("x\x82"), (Tokens{{"x\x82", 1}}));
+}
+
+TEST(Tokenizer, LeavesTheCallersTextAloneAndRestartsOnNewText) {
+  CapturedRun capture;
+  char text[] = "  one two";
+  std::string token;
+  EXPECT_EQ(GetNextToken(text, token), kPlainToken);
+  EXPECT_EQ(token, "one");
+  EXPECT_STREQ(text, "  one two");
+  EXPECT_EQ(GetNextToken("fresh", token), kPlainToken);
+  EXPECT_EQ(token, "fresh");
+  EXPECT_EQ(GetNextToken(nullptr, token), kNoToken);
+}
+
+TEST(Tokenizer, LongTokensAreKeptWhole) {
+  CapturedRun capture;
+  std::string value(3000, 'v');
+  std::string text = "text='" + value + "' next";
+  std::string token;
+  EXPECT_EQ(GetNextToken(text.c_str(), token), kQuotedToken);
+  EXPECT_EQ(token, "text='" + value + "'");
+  EXPECT_EQ(GetNextToken(nullptr, token), kPlainToken);
+  EXPECT_EQ(token, "next");
+}
+
+}  // namespace
+}  // namespace scrivel
