@@ -1,0 +1,68 @@
+# Installation of the three programs with their manual pages and bash
+# completion, the Debian package built by `make package`, and the tests that
+# keep both honest: the manual-page lint and the package-contents check.
+
+include(GNUInstallDirs)
+
+# The programs are installed as they become part of the build; a tree in
+# which one of them is missing still configures.
+foreach(program scrivel quillet tallier)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+set(VELMARK_MAN_PAGES
+  ${CMAKE_SOURCE_DIR}/doc/scrivel.1
+  ${CMAKE_SOURCE_DIR}/doc/quillet.1
+  ${CMAKE_SOURCE_DIR}/doc/tallier.1)
+install(FILES ${VELMARK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# bash-completion loads completions on demand by command name, so the one
+# script is installed under each program's name.
+foreach(program scrivel quillet tallier)
+  install(FILES ${CMAKE_SOURCE_DIR}/completion/velmark-tools.bash
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+          RENAME ${program})
+endforeach()
+
+# Debian package (make package).
+set(CPACK_PACKAGE_NAME velmark-tools)
+set(CPACK_PACKAGE_VENDOR "Velmark help tools")
+set(CPACK_PACKAGE_CONTACT "Velmark help tools maintainers <velmark-tools@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Velmark help authoring tools: preprocessor and include-file converters")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Velmark help authoring tools: preprocessor and include-file converters
+ scrivel preprocesses Velmark help source: imbeds, symbols, macros,
+ conditional sections and values taken from C headers.
+ quillet turns C and C++ sources into escaped include files for scrivel.
+ tallier turns the exports of a module-definition file into an
+ export-directive file for a linker.")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The dependencies are read off the programs themselves, so a build with the
+# sanitizers also names their run-time libraries.
+find_program(VELMARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VELMARK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+set(CPACK_GENERATOR DEB)
+include(CPack)
+
+# Tests.
+add_test(NAME doc/man_lint
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/man_lint.sh ${VELMARK_MAN_PAGES})
+
+add_test(NAME package/deb_contents
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/deb_check.sh
+          ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}
+          ${CMAKE_BINARY_DIR}/package-check)
+set_tests_properties(package/deb_contents PROPERTIES
+  SKIP_RETURN_CODE 77
+  # cpack stages a whole install; one at a time is plenty on a small machine.
+  RUN_SERIAL TRUE)
