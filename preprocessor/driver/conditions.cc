@@ -1,10 +1,176 @@
-// Placeholder until conditional sections land.
 #include "driver/conditions.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/state.h"
+#include "engine/symbols.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
-int StartCondition(const char*, int16_t*, const char*, long) { return 0; }
-int DetermineCondition(const char*, const char*, long) { return 0; }
-int StartStopCondSection(const char*, int16_t*, int16_t*, const char*, long) { return 0; }
+namespace {
+
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when `text` begins with `word` (upper case), letters compared
+// without regard to case.
+bool StartsWithWord(const char* text, const char* word) {
+  for (; *word; ++text, ++word) {
+    if (AsciiUpper(*text) != *word) return false;
+  }
+  return true;
+}
+
+bool IsWord(const std::string& token, const char* word) {
+  return token.size() == strlen(word) && StartsWithWord(token.c_str(), word);
+}
+
+}  // namespace
+
+int StartCondition(const char* text, int16_t* deleting, const char* file, long line) {
+  std::string work(text);
+  RemoveWhiteSpace(work);
+
+  const char* open = strstr(work.c_str(), "'");
+  if (!open) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Condition not specified or not in quotes. '.when' ignored\n");
+    return 0;
+  }
+  const char* close = strstr(open + 1, "'");
+  if (!close) {
+    Diag(DiagKind::Error, file, line, " *** ERROR *** Missing closing quote. '.when' ignored\n");
+    return 0;
+  }
+
+  const std::string condition(open + 1, close);
+  const int holds = DetermineCondition(condition.c_str(), file, line);
+
+  std::string action(close + 1);
+  RemoveWhiteSpace(action);
+  bool insert;
+  if (StartsWithWord(action.c_str(), "INSERT")) {
+    insert = true;
+  } else if (StartsWithWord(action.c_str(), "DELETE")) {
+    insert = false;
+  } else {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Action not INSERT or DELETE. '.when' ignored\n");
+    return 0;
+  }
+
+  const bool keep = insert ? holds != 0 : holds == 0;
+  *deleting = keep ? 0 : 1;
+  if (run.current_config > 0) run.config_action[run.current_config - 1] = keep ? 1 : 2;
+  return 1;
+}
+
+int DetermineCondition(const char* condition, const char* file, long line) {
+  // All tokens first: looking a name up may need the tokenizer's one state.
+  std::vector<std::string> tokens;
+  std::string token;
+  for (int r = GetNextToken(condition, token); r != kNoToken; r = GetNextToken(nullptr, token)) {
+    tokens.push_back(token);
+  }
+
+  int result = 0;
+  bool seen_name = false;
+  bool not_pending = false;
+  bool or_pending = false;
+  std::string name;
+  for (const std::string& tok : tokens) {
+    if (IsWord(tok, "NOT")) {
+      not_pending = true;
+    } else if (IsWord(tok, "OR")) {
+      // A true result before an "or" decides the whole condition, which is
+      // why names side by side bind tighter than "or".
+      or_pending = true;
+      if (result) return 1;
+    } else {
+      name = tok;
+      int value = GetSymbolValue(name, file, line) ? 1 : 0;
+      if (not_pending) {
+        value = !value;
+        not_pending = false;
+      }
+      if (!seen_name) {
+        result = value;
+        seen_name = true;
+      } else if (or_pending) {
+        result = result || value;
+      } else {
+        result = result && value;
+      }
+      or_pending = false;
+    }
+  }
+  return result;
+}
+
+int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* deleting,
+                         const char* file, long line) {
+  std::string name;
+  std::string action;
+  GetNextToken(text, name);
+  GetNextToken(nullptr, action);
+  if (name.empty() || action.empty()) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Name or Action not specified.  '.config' ignored\n");
+    return 0;
+  }
+
+  if (StartsWithWord(action.c_str(), "ON")) {
+    if (run.current_config >= kMaxConfigs) {
+      Diag(DiagKind::Error, file, line,
+           " *** ERROR *** Too many nested configs.  '.config' ignored\n");
+      return 0;
+    }
+    // A section opened among deleted lines keeps them deleted and ignores
+    // ".when" until it closes.
+    run.config_name[run.current_config] = name;
+    run.config_action[run.current_config] = *deleting ? 3 : 0;
+    *when_disabled = *deleting ? 1 : 0;
+    ++run.current_config;
+    return 1;
+  }
+
+  if (StartsWithWord(action.c_str(), "OFF")) {
+    const std::string& innermost =
+        run.current_config > 0 ? run.config_name[run.current_config - 1] : std::string();
+    if (name != innermost) {
+      Diag(DiagKind::Error, file, line,
+           " *** ERROR *** Missing '.config %s off' before '.config %s off'. '.config' ignored\n",
+           innermost.c_str(), name.c_str());
+      return 0;
+    }
+    --run.current_config;
+    run.config_name[run.current_config].clear();
+    if (run.current_config == 0) {
+      *deleting = 0;
+      *when_disabled = 0;
+      return 1;
+    }
+    // The enclosing section's keeping or deleting comes back.
+    switch (run.config_action[run.current_config - 1]) {
+      case 3:
+        *when_disabled = 1;
+        break;
+      case 2:
+        *when_disabled = 0;
+        *deleting = 1;
+        break;
+      default:
+        *when_disabled = 0;
+        *deleting = 0;
+        break;
+    }
+    return 1;
+  }
+
+  Diag(DiagKind::Error, file, line, " *** ERROR *** Action not 'ON' or 'OFF'.  '.config' ignored\n");
+  return 0;
+}
 
 }  // namespace scrivel

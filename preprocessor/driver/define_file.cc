@@ -1,16 +1,358 @@
-// Placeholder until C define files land.
 #include "driver/define_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/file_search.h"
+#include "driver/host_path.h"
+#include "engine/state.h"
+#include "engine/symbols.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
-int ReadInDefineFile(std::string&, const char*, long) { return 0; }
-int EvaluateExpression(int32_t* value, std::string&, const char*, long) {
-  *value = 0;
-  return kExprBad;
+namespace {
+
+// Files read at once (imbeds and C define files together) before a further
+// "#include" or ".imd" is refused.
+constexpr size_t kMaxOpenFiles = 64;
+
+// One read of a define file holds at most this many characters; a longer
+// line arrives in pieces, each counted and handled as a line.
+constexpr int kDefineLineLimit = 255;
+
+// States of a conditional level.
+constexpr int16_t kIgnoring = 0;
+constexpr int16_t kTaking = 1;
+constexpr int16_t kTakingUnevaluated = 2;  // "#if"/"#elif": never evaluated
+
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDirective(const std::string& token, const char* directive) {
+  const size_t n = strlen(directive);
+  if (token.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (AsciiUpper(token[i]) != directive[i]) return false;
+  }
+  return true;
 }
-int str2long(int32_t* value, const char*) {
-  *value = 0;
-  return 0;
+
+// ---- Expressions -------------------------------------------------------------
+
+// Applies `op` to the running value in 32-bit two's-complement arithmetic,
+// wrapping on overflow. False for a division by zero.
+bool Apply(char op, uint32_t& value, int32_t number) {
+  const uint32_t n = static_cast<uint32_t>(number);
+  switch (op) {
+    case '+':
+      value += n;
+      return true;
+    case '-':
+      value -= n;
+      return true;
+    case '*':
+      value *= n;
+      return true;
+    default: {
+      if (number == 0) return false;
+      const int32_t left = static_cast<int32_t>(value);
+      // The one quotient that overflows, INT32_MIN / -1, wraps to INT32_MIN.
+      value = number == -1 ? 0u - value : static_cast<uint32_t>(left / number);
+      return true;
+    }
+  }
+}
+
+// One level of evaluation (the whole value, or a parenthesised part of it).
+// `plain_text` receives the text of each number that sets the value without
+// an operator, which is what a plain number keeps.
+int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
+             std::string& plain_text) {
+  value = 0;
+  char pending = 0;
+  bool plain = true;
+  auto finish = [&]() {
+    if (pending) return static_cast<int>(kExprBad);
+    return plain ? static_cast<int>(kExprPlainNumber) : static_cast<int>(kExprComputed);
+  };
+  // Uses a number met in the value: under the pending operator, or in place
+  // of the value when none is pending.
+  auto use = [&](int32_t number) {
+    if (pending) {
+      if (!Apply(pending, value, number)) return false;
+      plain = false;
+      pending = 0;
+    } else {
+      value = static_cast<uint32_t>(number);
+    }
+    return true;
+  };
+
+  while (!token.empty()) {
+    const char c = token[0];
+    if (c == '+' || c == '-' || c == '*' || c == '/') {
+      if ((c == '*' || c == '/') && pending == '/') {
+        // "/*" or "//": a comment ends the value.
+        pending = 0;
+        return finish();
+      }
+      pending = c;
+    } else if (c == '(') {
+      if (GetNextToken(nullptr, token) == kNoToken) return kExprBad;
+      uint32_t inner = 0;
+      const int outcome = Evaluate(inner, token, file, line, plain_text);
+      if (outcome == kExprText || outcome == kExprBad) return outcome;
+      if (outcome == kExprComputed) plain = false;
+      if (!use(static_cast<int32_t>(inner))) return kExprBad;
+    } else if (c == ')') {
+      return finish();
+    } else {
+      GetSymbolValue(token, file, line);
+      int32_t number = 0;
+      if (str2long(&number, token.c_str())) {
+        if (!pending) plain_text = token;
+        if (!use(number)) return kExprBad;
+      } else {
+        if (pending || value != 0) return kExprBad;
+        // A single word is text, also with a comment behind it; the word
+        // stays in `token`.
+        std::string next;
+        if (GetNextToken(nullptr, next) == kNoToken) return kExprText;
+        if (next == "/" && GetNextToken(nullptr, next) != kNoToken &&
+            (next[0] == '/' || next[0] == '*')) {
+          return kExprText;
+        }
+        return kExprBad;
+      }
+    }
+    GetNextToken(nullptr, token);
+  }
+  return finish();
+}
+
+int EvaluateValue(int32_t* value, std::string& token, const char* file, long line,
+                  std::string& plain_text) {
+  uint32_t result = 0;
+  plain_text.clear();
+  const int outcome = Evaluate(result, token, file, line, plain_text);
+  *value = static_cast<int32_t>(result);
+  return outcome;
+}
+
+// ---- Reading a define file ---------------------------------------------------
+
+// One define file being read: its name for messages and its conditional
+// levels, which never reach into an including or included file.
+struct DefineReader {
+  std::string name;
+  long line = 0;
+  std::vector<int16_t> ifdefs;
+
+  // Tokens of the current line, kept here so that a large header causes no
+  // allocation per line.
+  std::string directive;
+  std::string symbol;
+  std::string value;
+  std::string plain_text;
+
+  // A level's enclosing context is taking when no level encloses it or the
+  // enclosing level is in the plain taking state; `levels` is the number of
+  // levels outside it.
+  bool EnclosingTaking(size_t levels) const {
+    return levels == 0 || ifdefs[levels - 1] == kTaking;
+  }
+  bool Obeying() const { return ifdefs.empty() || ifdefs.back() != kIgnoring; }
+
+  void Handle(char* text);
+  void Define();
+  void Include(const char* rest);
+  void Conditional();
+};
+
+void DefineReader::Handle(char* text) {
+  RemoveWhiteSpace(text);
+  GetNextToken(text, directive);
+  if (Obeying()) {
+    if (IsDirective(directive, "#DEFINE")) {
+      Define();
+      return;
+    }
+    if (IsDirective(directive, "#INCLUDE")) {
+      Include(text + directive.size());
+      return;
+    }
+  }
+  Conditional();
+}
+
+void DefineReader::Define() {
+  GetNextToken(nullptr, symbol);
+  const int kind = GetNextToken(nullptr, value);
+
+  if (kind == kQuotedToken) {
+    // A quoted value is taken whole, without its first and last character;
+    // the rest of the line is not read.
+    value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+  } else if (kind != kNoToken) {
+    int32_t number = 0;
+    switch (EvaluateValue(&number, value, name.c_str(), line, plain_text)) {
+      case kExprComputed:
+        value = std::to_string(number);
+        break;
+      case kExprPlainNumber:
+        // The number keeps its text as written (0x1F stays 0x1F); "()"
+        // has no number to keep.
+        value = plain_text.empty() ? std::to_string(number) : plain_text;
+        break;
+      case kExprText:
+        break;  // the word the evaluator left
+      default:
+        Diag(DiagKind::Warning, name.c_str(), line,
+             "  Bad expression for symbol %s, symbol ignored.\n", symbol.c_str());
+        return;
+    }
+  }
+  // A name without a value is defined with the empty text.
+  if (!value.empty()) GetSymbolValue(value, name.c_str(), line);
+  PutSymbolInTable(symbol, value, run.symbols, name.c_str(), line);
+}
+
+void DefineReader::Include(const char* rest) {
+  std::string file_name;
+  GetNextToken(nullptr, file_name);
+  if (file_name.empty() || file_name[0] != '<') {
+    ReadInDefineFile(file_name, name.c_str(), line);
+    return;
+  }
+  if (run.ignore_sys_fls) return;
+  // A name in angle brackets runs to its ">": a path such as <sys/types.h>
+  // holds characters that would end a token.
+  std::string bracketed(rest);
+  RemoveWhiteSpace(bracketed);
+  if (const char* close = strstr(bracketed.c_str(), ">")) {
+    bracketed.resize(static_cast<size_t>(close - bracketed.c_str()) + 1);
+    file_name = bracketed;
+  }
+  ReadInDefineFile(file_name, name.c_str(), line);
+}
+
+void DefineReader::Conditional() {
+  const size_t depth = ifdefs.size();
+  const bool ifdef = IsDirective(directive, "#IFDEF");
+  if (ifdef || IsDirective(directive, "#IFNDEF")) {
+    if (!EnclosingTaking(depth)) {
+      // Inside an ignored level the name is not even read.
+      ifdefs.push_back(ifdefs[depth - 1]);
+      return;
+    }
+    GetNextToken(nullptr, symbol);
+    const bool defined = GetSymbolValue(symbol, name.c_str(), line) != 0;
+    ifdefs.push_back(defined == ifdef ? kTaking : kIgnoring);
+  } else if (IsDirective(directive, "#IF")) {
+    ifdefs.push_back(EnclosingTaking(depth) ? kTakingUnevaluated : ifdefs[depth - 1]);
+  } else if (IsDirective(directive, "#ELIF")) {
+    if (depth == 0) {
+      ifdefs.push_back(kTakingUnevaluated);
+    } else {
+      ifdefs[depth - 1] = EnclosingTaking(depth - 1) ? kTakingUnevaluated : ifdefs[depth - 2];
+    }
+  } else if (IsDirective(directive, "#ELSE")) {
+    if (depth == 0) {
+      Diag(DiagKind::Notice, name.c_str(), line, "  #else found before #if, #else ignored.\n");
+    } else if (ifdefs[depth - 1] != kTakingUnevaluated && EnclosingTaking(depth - 1)) {
+      ifdefs[depth - 1] = ifdefs[depth - 1] == kTaking ? kIgnoring : kTaking;
+    }
+  } else if (IsDirective(directive, "#ENDIF")) {
+    if (depth == 0) {
+      Diag(DiagKind::Notice, name.c_str(), line, "  #endif found before #if, #endif ignored.\n");
+    } else {
+      ifdefs.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
+int ReadInDefineFile(std::string& name, const char* file, long line) {
+  std::string full;
+  if (!GetImbedFileFullName(name, full)) {
+    Diag(DiagKind::Error, file, line, " *** ERROR *** C define file not found =>%s\n", name.c_str());
+    return 0;
+  }
+
+  // A file that includes itself, directly or through others, or nesting
+  // without end, is refused; the directive counts as handled.
+  std::string canonical = CanonicalName(full);
+  for (const std::string& open : run.openFiles) {
+    if (open == canonical) {
+      Diag(DiagKind::Error, file, line,
+           " *** ERROR *** Circular C define file include =>%s. File ignored.\n", name.c_str());
+      return 1;
+    }
+  }
+  if (run.openFiles.size() >= kMaxOpenFiles) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** C define files nested too deeply =>%s. File ignored.\n", name.c_str());
+    return 1;
+  }
+
+  FILE* input = fopen(full.c_str(), "r");
+  if (!input) {
+    Diag(DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
+         name.c_str());
+    return 0;
+  }
+  Diag(DiagKind::Notice, file, line, "  Imbedding C define file =>%s\n", name.c_str());
+
+  run.openFiles.push_back(std::move(canonical));
+  DefineReader reader;
+  reader.name = name;
+  char text[kDefineLineLimit + 1];
+  while (fgets(text, sizeof text, input)) {
+    ++reader.line;
+    if (run.verbose) Diag(DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
+    reader.Handle(text);
+  }
+  fclose(input);
+  run.openFiles.pop_back();
+  // Levels still open end with the file.
+  return 1;
+}
+
+int EvaluateExpression(int32_t* value, std::string& token, const char* file, long line) {
+  std::string plain_text;
+  return EvaluateValue(value, token, file, line, plain_text);
+}
+
+int str2long(int32_t* value, const char* text) {
+  uint32_t result = 0;
+  uint32_t base = 10;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  // Hexadecimal after "0x"; leading zeros do not mean octal, and there is
+  // no sign and no suffix.
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  for (; *p; ++p) {
+    const unsigned char c = *p;
+    if (IsDBCSChar(c)) return 0;
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return 0;
+    }
+    result = result * base + digit;
+  }
+  *value = static_cast<int32_t>(result);
+  return 1;
 }
 
 }  // namespace scrivel

@@ -1,9 +1,78 @@
-// Placeholder until imbeds and artwork land: nothing is ever found.
 #include "driver/file_search.h"
+
+#include <cstring>
+
+#include "driver/host_path.h"
+#include "engine/state.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
-int GetImbedFileFullName(std::string&, std::string&) { return 0; }
-void ResolvePath(std::string&, const char*, long) {}
+int GetImbedFileFullName(std::string& name, std::string& result) {
+  // A name is a C string to the rest of the preprocessor: nothing after a
+  // NUL byte is part of it.
+  name.resize(strlen(name.c_str()));
+
+  RemoveWhiteSpace(name);
+
+  // One word only: whatever follows the name (a comment, say) is ignored.
+  // This happens before quotes are looked at, so a quoted name cannot hold
+  // a blank.
+  if (const char* white = FindNextWhiteSpace(name.c_str())) {
+    name.resize(static_cast<size_t>(white - name.c_str()));
+  }
+
+  // "<name>" is a system file: the current directory is not searched first.
+  const bool current_first = name.empty() || name[0] != '<';
+
+  // Drop the opening quote or bracket and the last character, whatever it
+  // is (the closing one is expected there).
+  if (!name.empty() && (name[0] == '"' || name[0] == '<')) {
+    name.erase(0, 1);
+    if (!name.empty()) name.pop_back();
+  }
+
+  result.clear();
+  return SearchPath(name, current_first, "INCLUDE", result);
+}
+
+void ResolvePath(std::string& line, const char* file, long line_number) {
+  std::string work(line.c_str());  // the line as a C string
+  const char* tag = strstr(work.c_str(), ":artwork");
+  if (!tag) return;
+
+  std::string name;
+  std::string full;
+  bool qualified = false;
+  size_t i = static_cast<size_t>(tag - work.c_str());
+  // Only the first tag of the line is handled; its end is the first "."
+  // outside a quoted name, or the end of the line.
+  while (i < work.size() && work[i] != '.') {
+    if (work[i] != '\'') {
+      i += (IsDBCSChar(static_cast<unsigned char>(work[i])) && i + 1 < work.size()) ? 2 : 1;
+      continue;
+    }
+    const char* close = strstr(work.c_str() + i + 1, "'");
+    if (!close) {
+      Diag(DiagKind::Error, file, line_number,
+           " *** ERROR *** Missing closing quote. ':artwork' ignored\n");
+      return;
+    }
+    const size_t end = static_cast<size_t>(close - work.c_str());
+    name.assign(work, i + 1, end - i - 1);
+    if (!GetImbedFileFullName(name, full)) {
+      Diag(DiagKind::Error, file, line_number, " *** ERROR *** Artwork file not found =>%s\n",
+           name.c_str());
+      return;
+    }
+    // The whole quoted text becomes the full name in quotes; the scan goes
+    // on after it, so a "." inside a file name never ends the tag.
+    work.replace(i + 1, end - i - 1, full);
+    i += full.size() + 2;
+    qualified = true;
+  }
+  // Every name was found: the qualified copy replaces the line.
+  if (qualified) line = std::move(work);
+}
 
 }  // namespace scrivel
