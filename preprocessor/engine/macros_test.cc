@@ -1,0 +1,186 @@
+#include "engine/macros.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+// Defines a macro the way the line loop does: ".dm NAME on", the body lines,
+// ".dm off".
+MacroEntry* Define(const char* name, const std::vector<std::string>& body) {
+  int16_t defining = 0;
+  std::string args = std::string(name) + " on\n";
+  EXPECT_EQ(ProcessMacro(args.c_str(), &defining, "m.scr", 1), 1);
+  MacroEntry* macro = run.CurrentMacro;
+  for (const std::string& text : body) AddLineToMacro(text.c_str(), "m.scr", 2);
+  EXPECT_EQ(ProcessMacro("off\n", &defining, "m.scr", 3), 1);
+  return macro;
+}
+
+struct DmCase {
+  const char* args;        // text after ".dm "
+  int result;
+  int16_t definingAfter;   // starting from an open definition of OPEN
+  const char* newMacro;    // name of a macro created, or nullptr
+};
+
+TEST(ProcessMacroTest, WordTests) {
+  const DmCase cases[] = {
+      {"box on\n", 1, 1, "BOX"},
+      {"Box ON\n", 1, 1, "BOX"},
+      {"x only\n", 1, 1, "X"},  // only the first two letters count
+      {"off\n", 1, 0, nullptr},
+      {"OFF\n", 1, 0, nullptr},
+      {"Off\n", 1, 0, nullptr},
+      {"offset on\n", 1, 0, nullptr},  // first word begins with "off"
+      {"off on\n", 1, 0, nullptr},     // closing wins over the action word
+      {"x\n", 0, 1, nullptr},
+      {"x off\n", 0, 1, nullptr},
+      {"of on\n", 1, 1, "OF"},
+      {"\n", 0, 1, nullptr},
+  };
+  for (const DmCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    CapturedRun capture;
+    int16_t defining = 0;
+    ASSERT_EQ(ProcessMacro("open on\n", &defining, "a.scr", 7), 1);
+    MacroEntry* open = run.CurrentMacro;
+    ASSERT_NE(open, nullptr);
+
+    EXPECT_EQ(ProcessMacro(c.args, &defining, "a.scr", 9), c.result);
+    EXPECT_EQ(defining, c.definingAfter);
+    if (c.newMacro) {
+      ASSERT_NE(run.CurrentMacro, open);
+      ASSERT_NE(run.CurrentMacro, nullptr);
+      EXPECT_EQ(run.CurrentMacro->name, c.newMacro);
+      EXPECT_EQ(run.macros.last, run.CurrentMacro);
+    } else if (c.result == 0) {
+      // A rejected ".dm" leaves the open definition as it was.
+      EXPECT_EQ(run.CurrentMacro, open);
+      EXPECT_EQ(run.macros.first, run.macros.last);
+    } else {
+      EXPECT_EQ(run.CurrentMacro, nullptr);
+    }
+    EXPECT_EQ(capture.Messages(),
+              c.result ? ""
+                       : "<a.scr:      9> *** ERROR *** Action not 'ON' or 'OFF'.  "
+                         "'.dm' ignored\n");
+  }
+}
+
+TEST(ProcessMacroTest, OffWithoutDefinitionIsSilent) {
+  CapturedRun capture;
+  int16_t defining = 0;
+  EXPECT_EQ(ProcessMacro("off\n", &defining, "a.scr", 1), 1);
+  EXPECT_EQ(defining, 0);
+  EXPECT_EQ(capture.Messages(), "");
+}
+
+TEST(MacroTableTest, BodyLinesStoredExactlyAsRead) {
+  CapturedRun capture;
+  const std::vector<std::string> body = {"  [\n", ".im other.scr\n", "&*1.\n", "]"};
+  MacroEntry* box = Define("box", body);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->name, "BOX");
+  EXPECT_EQ(box->lines, body);
+  EXPECT_EQ(box->inUse, 0);
+  EXPECT_EQ(run.CurrentMacro, nullptr);
+
+  // Lines arriving after the definition closed go nowhere.
+  AddLineToMacro("stray\n", "m.scr", 9);
+  EXPECT_EQ(box->lines, body);
+}
+
+TEST(MacroTableTest, FindIgnoresCaseAndKeepsFirstDefinition) {
+  CapturedRun capture;
+  MacroEntry* first = Define("box", {"one\n"});
+  MacroEntry* second = Define("BOX", {"two\n"});
+  ASSERT_NE(first, second);
+  EXPECT_EQ(run.macros.first, first);
+  EXPECT_EQ(run.macros.last, second);
+  EXPECT_EQ(first->next, second);
+
+  for (const char* name : {"box", "Box", "BOX", "bOx"}) {
+    EXPECT_EQ(FindMacro(name), first) << name;
+  }
+  EXPECT_EQ(FindMacro("boxes"), nullptr);
+  EXPECT_EQ(FindMacro("bo"), nullptr);
+  EXPECT_EQ(FindMacro(""), nullptr);
+}
+
+TEST(ReplaceMacroNameTest, RenamesStartAndEndMacros) {
+  CapturedRun capture;
+  MacroEntry* hdr = Define("hdr", {"<h>\n"});
+  MacroEntry* ehdr = Define("ehdr", {"</h>\n"});
+
+  EXPECT_NE(ReplaceMacroName("title hdr ehdr\n", "a.scr", 4), 0);
+  EXPECT_EQ(hdr->name, "TITLE");
+  EXPECT_EQ(ehdr->name, "ETITLE");
+  EXPECT_EQ(FindMacro("title"), hdr);
+  EXPECT_EQ(FindMacro("etitle"), ehdr);
+  EXPECT_EQ(FindMacro("hdr"), nullptr);
+  EXPECT_EQ(FindMacro("ehdr"), nullptr);
+  // The records keep their bodies and their places in the list.
+  EXPECT_EQ(run.macros.first, hdr);
+  EXPECT_EQ(hdr->next, ehdr);
+  EXPECT_EQ(hdr->lines, std::vector<std::string>{"<h>\n"});
+
+  // The two-name form renames one macro.
+  EXPECT_NE(ReplaceMacroName("Head title\n", "a.scr", 5), 0);
+  EXPECT_EQ(hdr->name, "HEAD");
+  EXPECT_EQ(ehdr->name, "ETITLE");
+  EXPECT_EQ(capture.Messages(), "");
+}
+
+TEST(ReplaceMacroNameTest, MissingMacrosAreReported) {
+  CapturedRun capture;
+  MacroEntry* hdr = Define("hdr", {"<h>\n"});
+
+  EXPECT_EQ(ReplaceMacroName("title nosuch\n", "a.scr", 12), 0);
+  EXPECT_EQ(hdr->name, "HDR");
+  EXPECT_EQ(capture.Messages(),
+            "<a.scr:     12> *** ERROR *** Cannot find macro nosuch to change name\n");
+
+  // The first rename stays done when the end macro is missing.
+  EXPECT_EQ(ReplaceMacroName("title hdr Nosuch\n", "a.scr", 13), 0);
+  EXPECT_EQ(hdr->name, "TITLE");
+  EXPECT_EQ(FindMacro("title"), hdr);
+  EXPECT_EQ(capture.Messages(),
+            "<a.scr:     12> *** ERROR *** Cannot find macro nosuch to change name\n"
+            "<a.scr:     13> *** ERROR *** Cannot find macro Nosuch to change name\n");
+
+  // ".aa" with no words at all names an empty macro.
+  EXPECT_EQ(ReplaceMacroName("\n", "a.scr", 14), 0);
+}
+
+TEST(ReplaceMacroNameTest, IndexFollowsRenamesOfRepeatedNames) {
+  CapturedRun capture;
+  MacroEntry* first = Define("box", {"one\n"});
+  MacroEntry* second = Define("box", {"two\n"});
+  MacroEntry* other = Define("list", {"three\n"});
+
+  // Renaming the definition in force uncovers the later one of that name.
+  ASSERT_NE(ReplaceMacroName("frame box\n", "a.scr", 1), 0);
+  EXPECT_EQ(FindMacro("frame"), first);
+  EXPECT_EQ(FindMacro("box"), second);
+
+  // A rename onto a name already in force earlier in the list is never
+  // found under that name: the earlier macro keeps it.
+  ASSERT_NE(ReplaceMacroName("frame list\n", "a.scr", 2), 0);
+  EXPECT_EQ(other->name, "FRAME");
+  EXPECT_EQ(FindMacro("frame"), first);
+  EXPECT_EQ(FindMacro("list"), nullptr);
+
+  // Moving the first one away hands the name to the renamed list macro.
+  ASSERT_NE(ReplaceMacroName("outer frame\n", "a.scr", 3), 0);
+  EXPECT_EQ(FindMacro("outer"), first);
+  EXPECT_EQ(FindMacro("frame"), other);
+}
+
+}  // namespace
+}  // namespace scrivel
