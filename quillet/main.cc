@@ -1,0 +1,90 @@
+// quillet: writes every C/C++ source file that matches a pattern as an
+// escaped ".vmk" include file into a target directory.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "foundation/oapp.h"
+#include "foundation/ofcl.h"
+#include "foundation/ostring.h"
+#include "quillet/convert.h"
+
+namespace {
+
+void say(const char* text) { std::fputs(text, stdout); }
+
+void sayName(const char* message, const OString& name) {
+  say(message);
+  say(name.text());
+  say("\n");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  OVioApp app(argc, argv);
+  OFcl collection;
+  std::ifstream source;
+  std::ofstream target;
+
+  // Unbuffered, so that every progress dot shows the moment its file is
+  // started. Switched before the first output: the C library allows it only
+  // on a stream that has not been used yet.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  say("quillet - C/C++ source to Velmark include file converter\n"
+      "Version 2.1 of the Velmark help tools.\n"
+      "Escapes & : # so that scrivel can imbed the source verbatim.\n"
+      "\n");
+
+  if (app.arguments.count() < 2) {
+    say("Usage: quillet Sourcefile(s) vmk-directory\n"
+        "   eg: quillet c:\\source\\*.cpp c:\\vmkfiles\n");
+    std::exit(1);
+  }
+
+  char* buffer = static_cast<char*>(std::malloc(quillet::kBufferSize));
+  if (buffer == nullptr) {
+    say("Cannot allocate memory for working set.\n");
+    std::exit(2);
+  }
+
+  const OString pattern(app.arguments.elementAt(1));
+  const OString targetDirectory(app.arguments.elementAt(2));
+  collection.expand(pattern.text(), 0, 0);
+
+  OString line;
+  for (OString* name = collection.files.first(); name != nullptr;
+       name = collection.files.next()) {
+    const OString includeName =
+        quillet::includeFileName(targetDirectory.text(), name->text());
+    say(".");
+    // Both opens come first: the include file is created (or emptied) even
+    // when its source then turns out to be unreadable.
+    source.open(name->text());
+    target.open(includeName.text(), std::ios::out | std::ios::trunc);
+    if (!source.is_open()) {
+      sayName("Cannot open source file: ", *name);
+    } else if (!target.is_open()) {
+      sayName("Cannot open target file: ", includeName);
+    } else {
+      quillet::ConvertResult result =
+          quillet::convertSource(source, target, buffer, line);
+      target.close();
+      if (result == quillet::ConvertResult::done && target.fail())
+        result = quillet::ConvertResult::writeFailed;
+      if (result == quillet::ConvertResult::writeFailed)
+        sayName("Cannot write target file: ", includeName);
+      else if (result == quillet::ConvertResult::readFailed)
+        sayName("Cannot read source file: ", *name);
+    }
+    if (source.is_open()) source.close();
+    if (target.is_open()) target.close();
+    source.clear();
+    target.clear();
+  }
+
+  say("\n");
+  std::free(buffer);
+  std::exit(0);
+}
