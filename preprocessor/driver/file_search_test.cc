@@ -1,0 +1,161 @@
+#include "driver/file_search.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/host_path.h"
+#include "driver/scratch_dir.h"
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+// logo.bmp is in the current directory and in the second INCLUDE directory;
+// only2.bmp only there; dir.bmp is a directory here and a file there.
+class FileSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("logo.bmp", "here");
+    dir_.Write("sub/pic.bmp", "sub");
+    dir_.MakeDir("dir.bmp");
+    dir_.MakeDir("inc1");
+    dir_.Write("inc2/logo.bmp", "there");
+    dir_.Write("inc2/only2.bmp", "there");
+    dir_.Write("inc2/dir.bmp", "there");
+    setenv("INCLUDE", "inc1:inc2", 1);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(FileSearchTest, CleansTheNameThenSearches) {
+  struct Case {
+    const char* written;
+    const char* cleaned;
+    int found;
+    const char* full;
+  } cases[] = {
+      {"logo.bmp", "logo.bmp", 1, "logo.bmp"},
+      {" \t logo.bmp  a comment\n", "logo.bmp", 1, "logo.bmp"},
+      {"\"logo.bmp\"", "logo.bmp", 1, "logo.bmp"},
+      {"<logo.bmp>", "logo.bmp", 1, "inc2/logo.bmp"},  // current directory skipped
+      {"only2.bmp", "only2.bmp", 1, "inc2/only2.bmp"},
+      {"sub/pic.bmp", "sub/pic.bmp", 1, "sub/pic.bmp"},
+      {"dir.bmp", "dir.bmp", 1, "inc2/dir.bmp"},  // a directory is no match
+      {"sub\\pic.bmp", "sub\\pic.bmp", 0, ""},    // backslash is no separator
+      // Cut at the blank before the quotes are looked at: the first and
+      // the last character of "\"two" go.
+      {"\"two words.bmp\"", "tw", 0, ""},
+      {"<only2.bmp", "only2.bm", 0, ""},  // the last character goes, whatever it is
+      {"<", "", 0, ""},
+      {"\"\"", "", 0, ""},
+      {"", "", 0, ""},
+      {"missing.bmp", "missing.bmp", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.written;
+    std::string full = "stale";
+    EXPECT_EQ(GetImbedFileFullName(name, full), c.found) << c.written;
+    EXPECT_EQ(name, c.cleaned) << c.written;
+    if (c.found) {
+      EXPECT_EQ(full, c.full) << c.written;
+    }
+  }
+}
+
+TEST_F(FileSearchTest, AbsoluteNameIsCheckedWhereItStands) {
+  std::string name = dir_.path() + "/logo.bmp";
+  std::string full;
+  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(full, dir_.path() + "/logo.bmp");
+
+  name = "/only2.bmp";  // never joined to an INCLUDE directory
+  EXPECT_EQ(GetImbedFileFullName(name, full), 0);
+}
+
+TEST_F(FileSearchTest, IncludeListForms) {
+  struct Case {
+    const char* include;  // nullptr: unset
+    int found;
+    const char* full;
+  } cases[] = {
+      {"inc1;inc2", 1, "inc2/only2.bmp"},
+      {"inc1;inc2/", 1, "inc2/only2.bmp"},
+      {"::inc1;;inc2:", 1, "inc2/only2.bmp"},
+      {"inc1", 0, ""},
+      {"", 0, ""},
+      {nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.include) {
+      setenv("INCLUDE", c.include, 1);
+    } else {
+      unsetenv("INCLUDE");
+    }
+    std::string name = "only2.bmp";
+    std::string full;
+    EXPECT_EQ(GetImbedFileFullName(name, full), c.found) << (c.include ? c.include : "unset");
+    if (c.found) {
+      EXPECT_EQ(full, c.full);
+    }
+  }
+  // Without INCLUDE a bracketed name has nowhere to be found; a plain one
+  // is still found in the current directory.
+  unsetenv("INCLUDE");
+  std::string name = "<logo.bmp>";
+  std::string full;
+  EXPECT_EQ(GetImbedFileFullName(name, full), 0);
+  name = "logo.bmp";
+  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+}
+
+TEST_F(FileSearchTest, ArtworkLines) {
+  const std::string long_text(300, 'x');
+  struct Case {
+    std::string in;
+    std::string out;  // empty: the line stays as it was
+    std::string messages;
+  } cases[] = {
+      {":artwork name='only2.bmp' align=center.\n", ":artwork name='inc2/only2.bmp' align=center.\n", ""},
+      {":artwork name='<logo.bmp>'.\n", ":artwork name='inc2/logo.bmp'.\n", ""},
+      {":artwork name='  only2.bmp'.\n", ":artwork name='inc2/only2.bmp'.\n", ""},
+      // The "." in the first name does not end the tag: the second is done too.
+      {":artwork name='only2.bmp' alt='<logo.bmp>'.\n",
+       ":artwork name='inc2/only2.bmp' alt='inc2/logo.bmp'.\n", ""},
+      // Quotes before the tag and names after its end are left alone.
+      {"see 'only2.bmp' :artwork name='only2.bmp'. then 'only2.bmp'\n",
+       "see 'only2.bmp' :artwork name='inc2/only2.bmp'. then 'only2.bmp'\n", ""},
+      {":artwork name='only2.bmp'. :artwork name='only2.bmp'.\n",
+       ":artwork name='inc2/only2.bmp'. :artwork name='only2.bmp'.\n", ""},
+      // A tag that goes on on the next line: this line's names are done.
+      {":artwork name='only2.bmp'\n", ":artwork name='inc2/only2.bmp'\n", ""},
+      {long_text + " :artwork name='only2.bmp'.\n", long_text + " :artwork name='inc2/only2.bmp'.\n", ""},
+      {":artwork align=center.\n", "", ""},
+      {":artwork name=\"only2.bmp\".\n", "", ""},
+      {":ARTWORK name='only2.bmp'.\n", "", ""},
+      {":artwork name='nope.bmp'.\n", "", "<doc.vm:      7> *** ERROR *** Artwork file not found =>nope.bmp\n"},
+      // All or nothing: a name found before a missing one is not qualified.
+      {":artwork name='only2.bmp' alt=' <nope.bmp>'.\n", "",
+       "<doc.vm:      7> *** ERROR *** Artwork file not found =>nope.bmp\n"},
+      {":artwork name='only2.bmp' alt='open\n", "",
+       "<doc.vm:      7> *** ERROR *** Missing closing quote. ':artwork' ignored\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedRun run;
+    std::string line = c.in;
+    ResolvePath(line, "doc.vm", 7);
+    EXPECT_EQ(line, c.out.empty() ? c.in : c.out) << c.in;
+    EXPECT_EQ(run.Messages(), c.messages) << c.in;
+  }
+}
+
+TEST_F(FileSearchTest, CanonicalNameIsTheSameForEveryWayOfNamingAFile) {
+  EXPECT_EQ(CanonicalName("logo.bmp"), CanonicalName("sub/../logo.bmp"));
+  EXPECT_EQ(CanonicalName("logo.bmp"), CanonicalName(dir_.path() + "/logo.bmp"));
+  EXPECT_NE(CanonicalName("logo.bmp"), CanonicalName("inc2/logo.bmp"));
+  EXPECT_EQ(CanonicalName("no/such/file"), "no/such/file");
+}
+
+}  // namespace
+}  // namespace scrivel
