@@ -31,9 +31,22 @@ bool IsAttvalLine(const std::string& text) {
   return true;
 }
 
+// Plain a-z upper-casing: attribute names are not subject to the locale's
+// mapping. A double-byte character is left whole; its trail byte may look
+// like a letter but changing it would make it another character.
+void UpperCaseLetters(std::string& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (IsDBCSChar(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      name[i] = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+}
+
 // ".gs attval a b": the first macro symbol named exactly a (then b) gets its
-// name upper-cased, so the body can refer to it as «&A.». Plain a-z
-// upper-casing: attribute names are not subject to the locale's mapping.
+// name upper-cased, so the body can refer to it as «&A.».
 void UpperCaseAttributes(const std::string& text) {
   std::string token;
   std::vector<std::string> names;
@@ -44,9 +57,7 @@ void UpperCaseAttributes(const std::string& text) {
   for (const std::string& name : names) {
     for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
       if (entry->name != name) continue;
-      for (char& c : entry->name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      }
+      UpperCaseLetters(entry->name);
       break;
     }
   }

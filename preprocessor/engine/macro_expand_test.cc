@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,16 @@ TEST(ConvertMacroTest, BodyLines) {
     EXPECT_EQ(capture.Messages(), "");
     ExpectQuiet();
   }
+}
+
+TEST(ConvertMacroTest, AttvalLeavesDoubleByteCharactersWhole) {
+  CapturedRun capture;
+  const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+  std::copy(std::begin(table), std::end(table), run.vectors);
+  // 0x82 0x61 is one character whose trail byte is the code of "a".
+  Define("m", {".gs attval \x82\x61" "b\n", "&\x82\x61" "B.|&\x82\x41" "B.\n"});
+  Scan(":m \x82\x61" "b=v.\n");
+  EXPECT_EQ(capture.Output(), "v|&\x82\x41" "B.\n");
 }
 
 TEST(ConvertMacroTest, NestedExpansionEmptiesTheOuterAttributes) {
