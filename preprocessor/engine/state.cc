@@ -1,6 +1,8 @@
 #include "engine/state.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 
 namespace scrivel {
 
@@ -47,6 +49,10 @@ void ResetRunState() {
   run.tokText.clear();
   run.tokPos = 0;
   run.tokLen = 0;
+  run.symDepth = 0;
+  run.symBuilt = 0;
+  run.symGiveUp = 0;
+  run.symMarked.clear();
   run.openFiles.clear();
 }
 

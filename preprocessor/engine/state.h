@@ -120,6 +120,14 @@ struct RunState {
   long tokPos = 0;
   long tokLen = 0;
 
+  // The symbol resolution in progress (GetSymbolValue): how deeply it is
+  // nested, how much text it has built, why it gave up (0: it has not), and
+  // every symbol whose value it is resolving, innermost last.
+  int symDepth = 0;
+  size_t symBuilt = 0;
+  int symGiveUp = 0;
+  std::vector<SymbolEntry*> symMarked;
+
   // Files being read right now (imbeds and C define files), innermost last,
   // so cycles and runaway nesting are caught.
   std::vector<std::string> openFiles;

@@ -1,11 +1,222 @@
-// Placeholder: the core replaces this.
 #include "engine/symbols.h"
+
+#include <new>
+
+#include "engine/text.h"
 
 namespace scrivel {
 
-void PutSymbolInTable(const std::string&, const std::string&, SymbolList&, const char*, long) {}
-int SetSymbol(const char*, const char*, long) { return 0; }
-int GetSymbolValue(std::string&, const char*, long) { return 0; }
-SymbolEntry* FindSymbol(const std::string&) { return nullptr; }
+namespace {
+
+enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
+
+// Every nested resolution costs this much of the budget besides the text it
+// builds, so values that expand into nothing still cannot multiply the work
+// without end.
+constexpr size_t kCallCost = 16;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= text.size()) return false;
+    unsigned char a = static_cast<unsigned char>(text[i]);
+    unsigned char b = static_cast<unsigned char>(prefix[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Takes `bytes` from the budget of the running resolution; false (and the
+// resolution gives up) once it is spent.
+bool Charge(size_t bytes) {
+  run.symBuilt += bytes;
+  if (run.symBuilt <= kSymbolTextBudget) return true;
+  if (!run.symGiveUp) run.symGiveUp = kGaveUpLength;
+  return false;
+}
+
+// The period that closes the reference whose "&" is at text[amp]: every
+// nested "&" needs a period of its own. npos when the text ends first.
+size_t ReferenceEnd(const std::string& text, size_t amp) {
+  const char* s = text.c_str();
+  int depth = 1;
+  for (size_t i = amp + 1; s[i];) {
+    if (s[i] == '.') {
+      if (--depth == 0) return i;
+    } else if (s[i] == '&') {
+      ++depth;
+    }
+    i += UnitLength(s + i);
+  }
+  return std::string::npos;
+}
+
+int Resolve(std::string& text, const char* file, long line) {
+  if (run.symDepth >= kMaxSymbolDepth) {
+    run.symGiveUp = kGaveUpDepth;
+    return 0;
+  }
+  if (!Charge(kCallCost)) return 0;
+  ++run.symDepth;
+  const size_t marksBefore = run.symMarked.size();
+  int result = 0;
+  size_t scan = 0;
+  for (;;) {
+    // Replace the references at or after the scan point.
+    for (;;) {
+      const char* s = text.c_str();
+      const char* amp = strstr(s + scan, "&");
+      if (!amp) break;
+      const size_t a = static_cast<size_t>(amp - s);
+      const size_t end = ReferenceEnd(text, a);
+      if (end == std::string::npos) {
+        Diag(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
+        scan = a + 1;
+        continue;
+      }
+      std::string inner = text.substr(a + 1, end - a - 1);
+      const int found = Resolve(inner, file, line);
+      if (run.symGiveUp) goto done;
+      if (found) {
+        if (!Charge(inner.size())) goto done;
+        text.replace(a, end + 1 - a, inner);
+        scan = a;  // the inserted value may hold references of its own
+      } else {
+        Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
+             inner.c_str());
+        scan = a + 1;
+      }
+    }
+
+    // Look the whole text up as a name.
+    SymbolEntry* symbol = FindSymbol(text);
+    if (!symbol) break;
+    if (symbol->inUse) {
+      Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
+           symbol->name.c_str());
+      break;
+    }
+    if (!Charge(symbol->value.size())) break;
+    text = symbol->value;
+    result = 1;
+    // The mark stays until this call ends, so a symbol that a later lookup
+    // of this same call reaches again is reported as recursive instead of
+    // being resolved for ever.
+    symbol->inUse = 1;
+    run.symMarked.push_back(symbol);
+    scan = 0;
+    if (!strstr(text.c_str(), "&")) break;
+  }
+done:
+  for (size_t i = marksBefore; i < run.symMarked.size(); ++i) run.symMarked[i]->inUse = 0;
+  run.symMarked.resize(marksBefore);
+  --run.symDepth;
+  return run.symGiveUp ? 0 : result;
+}
+
+}  // namespace
+
+SymbolEntry* FindSymbol(const std::string& name) {
+  for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
+    if (entry->name == name) return entry;
+  }
+  auto it = run.symbols.index.find(name);
+  return it == run.symbols.index.end() ? nullptr : it->second;
+}
+
+void PutSymbolInTable(const std::string& name, const std::string& value, SymbolList& list,
+                      const char* file, long line) {
+  SymbolEntry* existing = nullptr;
+  if (list.indexed) {
+    auto it = list.index.find(name);
+    if (it != list.index.end()) existing = it->second;
+  } else {
+    for (SymbolEntry* entry = list.first; entry && !existing; entry = entry->next) {
+      if (entry->name == name) existing = entry;
+    }
+  }
+
+  if (existing) {
+    try {
+      existing->value = value;
+    } catch (const std::bad_alloc&) {
+      // The old value stays. A command-line symbol has no place to show.
+      if (file) {
+        Diag(DiagKind::Error, file, line,
+             " *** ERROR *** Out of memory for redefining symbol =>%s<=.\n", name.c_str());
+      } else {
+        Say("*** ERROR *** Out of memory for redefining symbol =>%s<=.\n", name.c_str());
+      }
+    }
+    return;
+  }
+
+  SymbolEntry* entry = nullptr;
+  try {
+    entry = new SymbolEntry;
+    entry->name = name;
+    entry->value = value;
+    if (list.indexed) list.index.emplace(name, entry);
+  } catch (const std::bad_alloc&) {
+    delete entry;
+    if (file) {
+      Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%s<=.\n",
+           name.c_str());
+    } else {
+      Say("*** ERROR *** Out of memory for command line symbol =>%s<=.\n", name.c_str());
+    }
+    EndRun(8);
+  }
+  if (list.last) {
+    list.last->next = entry;
+  } else {
+    list.first = entry;
+  }
+  list.last = entry;
+}
+
+int SetSymbol(const char* args, const char* file, long line) {
+  std::string symbolWord;
+  std::string textWord;
+  GetNextToken(args, symbolWord);
+  GetNextToken(nullptr, textWord);
+  if (!StartsWithNoCase(symbolWord, "symbol=")) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n");
+    return 0;
+  }
+  if (!StartsWithNoCase(textWord, "text='")) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n");
+    return 0;
+  }
+  // The last character is dropped unchecked: it is the closing quote, or
+  // the line end when the quote runs to the end of the line. A text word
+  // that is only "text='" (a last line without a line end) gives the
+  // empty value.
+  textWord.pop_back();
+  std::string value = textWord.size() > 6 ? textWord.substr(6) : std::string();
+  PutSymbolInTable(symbolWord.substr(7), value, run.symbols, file, line);
+  return 1;
+}
+
+int GetSymbolValue(std::string& text, const char* file, long line) {
+  run.symGiveUp = 0;
+  run.symBuilt = 0;
+  const std::string given = text;
+  const int result = Resolve(text, file, line);
+  if (!run.symGiveUp) return result;
+  text = given;
+  if (run.symGiveUp == kGaveUpDepth) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());
+  } else {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Symbol value too long =>%s<=. Symbol ignored.\n", given.c_str());
+  }
+  return 0;
+}
 
 }  // namespace scrivel

@@ -21,7 +21,16 @@ int SetSymbol(const char* args, const char* file, long line);
 // Resolves the name in `text` (which may be built from «&name.» references).
 // 1 when it names a symbol: `text` then holds the fully resolved value.
 // 0 when not: `text` holds the text as far as it was resolved.
+//
+// A resolution that nests deeper than kMaxSymbolDepth or builds more than
+// kSymbolTextBudget bytes of text gives up as a whole: one error message,
+// result 0, `text` back as it was given, every inUse mark clear, and
+// run.symGiveUp nonzero until the next call (so a caller can tell a
+// runaway value from an undefined name).
 int GetSymbolValue(std::string& text, const char* file, long line);
+
+constexpr int kMaxSymbolDepth = 250;
+constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.

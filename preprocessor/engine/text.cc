@@ -14,13 +14,6 @@ inline bool IsOperator(unsigned char c) {
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')';
 }
 
-// Length of the unit starting at `p` (not at the terminator): 2 for a lead
-// byte followed by a trail byte, else 1. A lead byte right before the
-// terminator is a unit of its own, so no scan ever steps over the end.
-inline size_t UnitLength(const char* p) {
-  return (IsDBCSChar(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1;
-}
-
 // Number of leading white-space bytes of `text`.
 size_t LeadingWhite(const char* text) {
   size_t n = 0;

@@ -32,6 +32,13 @@ void RemoveWhiteSpace(std::string& text);
 const char* FindNextWhiteSpace(const char* text);
 char* FindNextWhiteSpace(char* text);
 
+// Length of the unit starting at `p` (not at the terminator): 2 for a lead
+// byte followed by a trail byte, else 1. A lead byte right before the
+// terminator is a unit of its own, so no scan ever steps over the end.
+inline size_t UnitLength(const char* p) {
+  return (IsDBCSChar(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1;
+}
+
 // True when `p` starts the double-byte blank (0x81 0x40 with 0x81 a lead
 // byte).
 inline bool IsDbcsBlank(const char* p) {

@@ -1,0 +1,201 @@
+#include "engine/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+using Defs = std::vector<std::pair<std::string, std::string>>;
+
+// Each test (and each case of a table) makes its own CapturedRun, which
+// starts it from a clean run.
+class Symbols : public ::testing::Test {
+ protected:
+  static void Define(const Defs& defs) {
+    for (const auto& [name, value] : defs) PutSymbolInTable(name, value, run.symbols, "f.vmk", 1);
+  }
+  static std::string Value(const std::string& name) {
+    SymbolEntry* entry = FindSymbol(name);
+    return entry ? entry->value : "<undefined>";
+  }
+  static void ExpectNoMarks() {
+    for (SymbolEntry* e = run.symbols.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
+    for (SymbolEntry* e = run.macSymbols.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
+    EXPECT_TRUE(run.symMarked.empty());
+  }
+};
+
+TEST_F(Symbols, NameitDirective) {
+  struct Case {
+    const char* args;
+    int result;
+    const char* name;   // the symbol stored (result 1)
+    const char* value;  // its value, or the message (result 0)
+  } cases[] = {
+      {"symbol=Title text='My Book'\n", 1, "Title", "My Book"},
+      {"SYMBOL=x TEXT='1'\n", 1, "x", "1"},
+      {"symbol=q text='abc'xyz\n", 1, "q", "abc'xy"},
+      {"symbol=r text='rest of line\n", 1, "r", "rest of line"},
+      {"symbol= text='v' ignored words\n", 1, "", "v"},
+      {"symbol=e text=''\n", 1, "e", ""},
+      {"symbol=t text='", 1, "t", ""},  // quote alone at the end of a last line
+      {"symbol=a-b text='v'\n", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n"},
+      {"symbol=a text=\"v\"\n", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n"},
+      {"symbol=a\n", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n"},
+      {"name=a text='v'\n", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n"},
+      {"", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedRun run_;
+    EXPECT_EQ(SetSymbol(c.args, "f.vmk", 7), c.result) << c.args;
+    if (c.result) {
+      EXPECT_EQ(Value(c.name), c.value) << c.args;
+      EXPECT_EQ(run_.Messages(), "") << c.args;
+    } else {
+      EXPECT_EQ(run_.Messages(), c.value) << c.args;
+      EXPECT_EQ(run.symbols.first, nullptr) << c.args;
+    }
+  }
+}
+
+TEST_F(Symbols, RedefinitionReplacesInPlaceAndNamesAreCaseSensitive) {
+  CapturedRun capture;
+  PutSymbolInTable("Title", "from -D", run.symbols, nullptr, 0);
+  Define({{"other", "1"}, {"title", "lower"}});
+  EXPECT_EQ(SetSymbol("symbol=Title text='My Book'\n", "f.vmk", 2), 1);
+  EXPECT_EQ(Value("Title"), "My Book");
+  EXPECT_EQ(Value("title"), "lower");
+  std::vector<std::string> order;
+  for (SymbolEntry* e = run.symbols.first; e; e = e->next) order.push_back(e->name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Title", "other", "title"}));
+  EXPECT_EQ(run.symbols.last->name, "title");
+}
+
+TEST_F(Symbols, MacroSymbolsHidePlainOnesAndAreFoundAfterARename) {
+  CapturedRun capture;
+  Define({{"text", "plain"}});
+  PutSymbolInTable("text", "attribute", run.macSymbols, "f.vmk", 1);
+  PutSymbolInTable("text", "attribute 2", run.macSymbols, "f.vmk", 1);
+  EXPECT_EQ(run.macSymbols.first, run.macSymbols.last) << "one record per name";
+  EXPECT_EQ(Value("text"), "attribute 2");
+  run.macSymbols.first->name = "renamed";  // as an attribute rename does it
+  EXPECT_EQ(Value("renamed"), "attribute 2");
+  EXPECT_EQ(Value("text"), "plain");
+}
+
+TEST_F(Symbols, Resolution) {
+  struct Case {
+    Defs defs;
+    const char* text;
+    int result;
+    const char* want;
+    const char* messages;
+  } cases[] = {
+      {{{"ver", "2.1"}}, "ver", 1, "2.1", ""},
+      {{{"n", "2"}, {"name2", "Second"}}, "name&n.", 1, "Second", ""},
+      {{{"a", "&b. and more"}, {"b", "B"}}, "a", 1, "B and more", ""},
+      // A resolved value is looked up as a name once more.
+      {{{"a", "&b."}, {"b", "c"}, {"c", "final"}}, "a", 1, "final", ""},
+      {{{"e", ""}}, "e", 1, "", ""},
+      {{}, "zz", 0, "zz", ""},
+      {{}, "&u.", 0, "&u.", "<f.vmk:      3>  Symbol =>u<= not defined. Symbol ignored.\n"},
+      {{{"a", "R&D"}}, "a", 1, "R&D",
+       "<f.vmk:      3>  Missing ending period on symbol. Symbol ignored.\n"},
+      // Nested references need a period each; the inner name is built first.
+      {{{"k", "2"}, {"x2", "y"}, {"py", "deep"}}, "p&x&k..", 1, "deep", ""},
+      {{{"a", "x&a.y"}}, "a", 1, "x&a.y",
+       "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"
+       "<f.vmk:      3>  Symbol =>a<= not defined. Symbol ignored.\n"},
+      {{{"a", "&b."}, {"b", "&a."}}, "a", 1, "&a.",
+       "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"
+       "<f.vmk:      3>  Symbol =>a<= not defined. Symbol ignored.\n"
+       "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"
+       "<f.vmk:      3>  Symbol =>a<= not defined. Symbol ignored.\n"},
+      // The lookup phase finds a again after b resolved to its name: a keeps
+      // its mark for the whole call, so this is a cycle and it ends.
+      {{{"a", "&b."}, {"b", "a"}}, "a", 1, "a",
+       "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"},
+      {{{"a", "b"}, {"b", "a"}}, "a", 1, "b", ""},  // no reference: one lookup
+  };
+  for (const Case& c : cases) {
+    CapturedRun run_;
+    run.allow_warnings = 1;
+    Define(c.defs);
+    std::string text = c.text;
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), c.result) << c.text;
+    EXPECT_EQ(text, c.want) << c.text;
+    EXPECT_EQ(run_.Messages(), c.messages) << c.text;
+    ExpectNoMarks();
+  }
+}
+
+TEST_F(Symbols, WarningsNeedTheOption) {
+  CapturedRun capture;
+  Define({{"a", "R&D &nothing."}});
+  std::string text = "a";
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 1);
+  EXPECT_EQ(text, "R&D &nothing.");
+  EXPECT_EQ(capture.Messages(), "");
+}
+
+// Values that double at every level, and chains longer than the nesting
+// limit, end with one error; the text stays as given and the run goes on.
+TEST_F(Symbols, RunawayResolutionsGiveUpOnce) {
+  struct Case {
+    const char* what;
+    int levels;
+    const char* links;  // value of level i, with %d for level i+1
+    const char* last;   // value of the last level
+    const char* message;
+  } cases[] = {
+      {"doubling text", 40, "&s%d.&s%d.", "xyz", "Symbol value too long"},
+      {"doubling into nothing", 40, "&s%d.&s%d.", "", "Symbol value too long"},
+      {"long chain", 5000, "&s%d.", "end", "Symbol nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    CapturedRun run_;
+    for (int i = 0; i < c.levels; ++i) {
+      char value[64];
+      snprintf(value, sizeof value, c.links, i + 1, i + 1);
+      PutSymbolInTable("s" + std::to_string(i), value, run.symbols, "f.vmk", 1);
+    }
+    PutSymbolInTable("s" + std::to_string(c.levels), c.last, run.symbols, "f.vmk", 1);
+    PutSymbolInTable("fine", "&s" + std::to_string(c.levels) + ".", run.symbols, "f.vmk", 1);
+
+    for (const char* given : {"s0", "x&s0.y"}) {
+      std::string text = given;
+      EXPECT_EQ(GetSymbolValue(text, "f.vmk", 9), 0) << c.what;
+      EXPECT_NE(run.symGiveUp, 0) << c.what;
+      EXPECT_EQ(text, given) << c.what;
+      ExpectNoMarks();
+    }
+    EXPECT_EQ(run_.Messages(), std::string("<f.vmk:      9> *** ERROR *** ") + c.message +
+                                   " =>s0<=. Symbol ignored.\n" + "<f.vmk:      9> *** ERROR *** " +
+                                   c.message + " =>x&s0.y<=. Symbol ignored.\n")
+        << c.what;
+
+    std::string text = "fine";
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 9), 1) << c.what;
+    EXPECT_EQ(text, c.last) << c.what;
+    EXPECT_EQ(run.symGiveUp, 0);
+  }
+}
+
+TEST_F(Symbols, LongNamesAndValuesWork) {
+  CapturedRun capture;
+  std::string name(600, 'n');
+  std::string value(5000, 'v');
+  Define({{name, value}, {"ref", "<&" + name + ".>"}});
+  std::string text = "ref";
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 1), 1);
+  EXPECT_EQ(text, "<" + value + ">");
+}
+
+}  // namespace
+}  // namespace scrivel
