@@ -1,13 +1,123 @@
-// Placeholder: the core replaces this.
 #include "engine/scanner.h"
 
 #include <cstring>
+#include <string>
 
+#include "engine/macros.h"
 #include "engine/state.h"
+#include "engine/symbols.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
-void CheckForMacrosAndSymbols(char* text, const char*, long) { WriteOut(text, strlen(text)); }
-char* FindMacroOrSymbolEnd(char*, const char*, long) { return nullptr; }
+namespace {
+
+// The first "&" or ":" that begins a unit, or nullptr.
+char* FindOpening(char* text) {
+  if (LeadTableEmpty()) return strpbrk(text, "&:");
+  for (char* p = text; *p; p += UnitLength(p)) {
+    if (*p == '&' || *p == ':') return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
+  int depth = 1;
+  char* p = text;
+  while (*p) {
+    const size_t unit = UnitLength(p);
+    const char c = *p;
+    if (unit == 1 && (c == '"' || c == '\'')) {
+      char quote[2] = {c, '\0'};
+      char* close = strstr(p + 1, quote);
+      if (!close) {
+        if (c == '"') {
+          Diag(DiagKind::Warning, file, line,
+               "  Missing closing double quote in symbol. Symbol ignored.\n");
+        } else {
+          Diag(DiagKind::Warning, file, line,
+               "  Missing closing single quote in symbol. Symbol ignored.\n");
+        }
+        return nullptr;
+      }
+      p = close + 1;
+      continue;
+    }
+    if (unit == 1 && c == '.') {
+      if (--depth == 0) return p;
+    } else if (unit == 1 && (c == ':' || c == '&')) {
+      ++depth;
+    }
+    p += unit;
+  }
+  Diag(DiagKind::Warning, file, line,
+       "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+  return nullptr;
+}
+
+void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
+  char* pos = text;
+  std::string ref;
+  while (*pos) {
+    char* open = FindOpening(pos);
+    if (!open) {
+      WriteOut(pos, strlen(pos));
+      return;
+    }
+    WriteOut(pos, static_cast<size_t>(open - pos));
+    char* nameStart = open + 1;
+    if (*nameStart == ' ' || IsDbcsBlank(nameStart)) {
+      WriteOut(open, 1);
+      pos = nameStart;
+      continue;
+    }
+    char* end = FindMacroOrSymbolEnd(nameStart, file, line);
+    if (!end) {
+      WriteOut(open, 1);
+      pos = nameStart;
+      continue;
+    }
+    ref.assign(nameStart, static_cast<size_t>(end - nameStart));
+
+    if (*open == '&') {
+      if (GetSymbolValue(ref, file, line)) {
+        WriteOut(ref);
+        pos = end + 1;
+      } else if (run.symGiveUp) {
+        // A runaway value: the reference stays as written, nested
+        // references included, so they are not resolved (and do not run
+        // away) once more each.
+        WriteOut(open, static_cast<size_t>(end + 1 - open));
+        pos = end + 1;
+      } else {
+        Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
+             ref.c_str());
+        WriteOut(open, 1);
+        pos = nameStart;
+      }
+      continue;
+    }
+
+    // A colon: the macro name ends at the first white-space unit, which is
+    // dropped; the attributes are the rest.
+    const char* attributes = nullptr;
+    char* white = FindNextWhiteSpace(ref.data());
+    if (white) {
+      const size_t unit = IsDbcsBlank(white) ? 2 : 1;
+      *white = '\0';
+      attributes = white + unit;
+    }
+    MacroEntry* macro = FindMacro(ref.c_str());
+    if (macro) {
+      ConvertMacro(macro, attributes, file, line);
+      pos = end + 1;
+    } else {
+      WriteOut(open, 1);
+      pos = nameStart;
+    }
+  }
+}
 
 }  // namespace scrivel

@@ -1,0 +1,130 @@
+#include "engine/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/symbols.h"
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+class Scanner : public ::testing::Test {
+ protected:
+  // A fresh run with a few symbols; warnings on.
+  struct Run {
+    CapturedRun capture;
+    Run() {
+      run.allow_warnings = 1;
+      for (auto [name, value] : {std::pair<const char*, const char*>{"ver", "2.1"},
+                                 {"e", ""},
+                                 {"p", ":p."},
+                                 {"b", "B"},
+                                 {"sym", "S"},
+                                 {"a'.'b", "Q"}}) {
+        PutSymbolInTable(name, value, run.symbols, "defs", 1);
+      }
+    }
+    void Line(const char* text) {
+      std::string buffer = text;
+      CheckForMacrosAndSymbols(buffer.data(), "doc.vmk", 12);
+    }
+  };
+};
+
+constexpr const char* kPrefix = "<doc.vmk:     12>";
+
+TEST_F(Scanner, WritesLinesWithReferencesReplaced) {
+  struct Case {
+    const char* line;
+    const char* out;
+    const char* warning;  // after the prefix, or "" for no message
+  } cases[] = {
+      {"plain line\n", "plain line\n", ""},
+      {"Release &ver. notes\n", "Release 2.1 notes\n", ""},
+      {"&ver.&ver.\r\n", "2.12.1\r\n", ""},
+      {"a&e.b\n", "ab\n", ""},
+      {"&p. stays text\n", ":p. stays text\n", ""},
+      {"&amp. x\n", "&amp. x\n", "  Symbol =>amp<= not defined. Symbol ignored.\n"},
+      {":p. and :h1 res=001.Intro\n", ":p. and :h1 res=001.Intro\n", ""},
+      {"Note: text & more\n", "Note: text & more\n", ""},
+      {"at 10:30", "at 10:30",
+       "  Missing ending period on symbol or macro. Symbol or macro ignored.\n"},
+      {"x&", "x&", "  Missing ending period on symbol or macro. Symbol or macro ignored.\n"},
+      {"&a'.'b. q\n", "Q q\n", ""},
+      {"&na\"me. x\n", "&na\"me. x\n", "  Missing closing double quote in symbol. Symbol ignored.\n"},
+      {"&it's. x\n", "&it's. x\n", "  Missing closing single quote in symbol. Symbol ignored.\n"},
+      // The outer name a&b. resolves to aB, which is undefined: "&" is
+      // written and the scan goes on inside, where &b. is found.
+      {"&a&b..\n", "&aB.\n", "  Symbol =>aB<= not defined. Symbol ignored.\n"},
+      // A colon inside a symbol reference needs its own period too.
+      {"&ver:x..\n", "&ver:x..\n", "  Symbol =>ver:x.<= not defined. Symbol ignored.\n"},
+      {"tab:\tafter.\n", "tab:\tafter.\n", ""},
+  };
+  for (const Case& c : cases) {
+    Run r;
+    r.Line(c.line);
+    EXPECT_EQ(r.capture.Output(), c.out) << c.line;
+    EXPECT_EQ(r.capture.Messages(), *c.warning ? std::string(kPrefix) + c.warning : "") << c.line;
+  }
+}
+
+TEST_F(Scanner, WarningsNeedTheOption) {
+  Run r;
+  run.allow_warnings = 0;
+  r.Line("&amp. at 10:30 &x\"y.\n");
+  EXPECT_EQ(r.capture.Output(), "&amp. at 10:30 &x\"y.\n");
+  EXPECT_EQ(r.capture.Messages(), "");
+}
+
+TEST_F(Scanner, TrailBytesAreNeverReferenceCharacters) {
+  Run r;
+  const unsigned char table[] = {0x81, 0x9F, 0, 0};
+  memcpy(run.vectors, table, sizeof table);
+  PutSymbolInTable("v\x82.x", "DB", run.symbols, "defs", 1);
+  // 0x82 0x26 and 0x82 0x3A are double-byte characters, not "&" and ":";
+  // the period in the name is a trail byte, and the double-byte blank after
+  // an opening character makes it text.
+  r.Line("\x82&ver. \x82:p. &v\x82.x. &\x81\x40x.\n");
+  EXPECT_EQ(r.capture.Output(), "\x82&ver. \x82:p. DB &\x81\x40x.\n");
+  EXPECT_EQ(r.capture.Messages(), "");
+}
+
+TEST_F(Scanner, RunawayReferenceIsWrittenAsIsWithOneMessage) {
+  Run r;
+  PutSymbolInTable("s40", "x", run.symbols, "defs", 1);
+  for (int i = 39; i >= 0; --i) {
+    std::string next = "&s" + std::to_string(i + 1) + ".";
+    PutSymbolInTable("s" + std::to_string(i), next + next, run.symbols, "defs", 1);
+  }
+  r.Line("<&&&&s0....> &ver.\n");
+  EXPECT_EQ(r.capture.Output(), "<&&&&s0....> 2.1\n");
+  EXPECT_EQ(r.capture.Messages(),
+            std::string(kPrefix) + " *** ERROR *** Symbol value too long =>&&&s0...<=. Symbol ignored.\n");
+}
+
+TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
+  CapturedRun capture;
+  struct Case {
+    const char* text;
+    long end;  // offset of the closing period, -1 for none
+  } cases[] = {
+      {"name. rest", 4},
+      {"note text='a.b c'. here", 17},
+      {"note x=&sym..", 12},
+      {"a:b.c.", 5},
+      {"q\"..\".", 5},
+      {"no end", -1},
+      {"", -1},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    char* end = FindMacroOrSymbolEnd(text.data(), "f", 1);
+    EXPECT_EQ(end ? end - text.data() : -1, c.end) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace scrivel
