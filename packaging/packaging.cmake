@@ -4,6 +4,11 @@
 
 include(GNUInstallDirs)
 
+# Installing (and packaging) takes the build as it is: `make package` and
+# `make demo` build first, and the package test must not start a build of
+# its own in the middle of a test run.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 # The programs are installed as they become part of the build; a tree in
 # which one of them is missing still configures.
 foreach(program scrivel quillet tallier)
@@ -33,13 +38,12 @@ set(CPACK_PACKAGE_CONTACT "Velmark help tools maintainers <velmark-tools@localho
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Velmark help authoring tools: preprocessor and include-file converters")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Velmark help authoring tools: preprocessor and include-file converters
- scrivel preprocesses Velmark help source: imbeds, symbols, macros,
- conditional sections and values taken from C headers.
- quillet turns C and C++ sources into escaped include files for scrivel.
- tallier turns the exports of a module-definition file into an
- export-directive file for a linker.")
+set(CPACK_PACKAGE_DESCRIPTION
+"scrivel preprocesses Velmark help source: imbeds, symbols, macros,
+conditional sections and values taken from C headers.
+quillet turns C and C++ sources into escaped include files for scrivel.
+tallier turns the exports of a module-definition file into an
+export-directive file for a linker.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -51,6 +55,8 @@ if(VELMARK_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+# Installed programs carry no debugging information, as Debian packages do.
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_GENERATOR DEB)
 include(CPack)
 
@@ -62,7 +68,9 @@ add_test(NAME package/deb_contents
   COMMAND ${CMAKE_SOURCE_DIR}/tests/package/deb_check.sh
           ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}
           ${CMAKE_BINARY_DIR}/package-check)
-set_tests_properties(package/deb_contents PROPERTIES
-  SKIP_RETURN_CODE 77
-  # cpack stages a whole install; one at a time is plenty on a small machine.
-  RUN_SERIAL TRUE)
+set_tests_properties(package/deb_contents PROPERTIES SKIP_RETURN_CODE 77)
+
+add_test(NAME completion/bash
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/completion_check.sh
+          ${CMAKE_SOURCE_DIR}/completion/velmark-tools.bash
+          ${CMAKE_BINARY_DIR}/completion-check)
