@@ -202,9 +202,9 @@ void DefineReader::Define() {
         value = std::to_string(number);
         break;
       case kExprPlainNumber:
-        // The number keeps its text as written (0x1F stays 0x1F); "()"
-        // has no number to keep.
-        value = plain_text.empty() ? std::to_string(number) : plain_text;
+        // The number keeps its text as written (0x1F stays 0x1F). A value
+        // that is only a comment, or "()", has no number and stays empty.
+        value = plain_text;
         break;
       case kExprText:
         break;  // the word the evaluator left
