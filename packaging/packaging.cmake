@@ -74,3 +74,13 @@ add_test(NAME completion/bash
   COMMAND ${CMAKE_SOURCE_DIR}/tests/package/completion_check.sh
           ${CMAKE_SOURCE_DIR}/completion/velmark-tools.bash
           ${CMAKE_BINARY_DIR}/completion-check)
+
+# Each manual page describes every message its program can print.
+foreach(page_and_dir scrivel:preprocessor quillet:quillet tallier:tallier)
+  string(REPLACE ":" ";" pair ${page_and_dir})
+  list(GET pair 0 program)
+  list(GET pair 1 dir)
+  add_test(NAME doc/${program}_messages
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/man_messages.sh
+            ${CMAKE_SOURCE_DIR}/doc/${program}.1 ${CMAKE_SOURCE_DIR}/${dir})
+endforeach()
