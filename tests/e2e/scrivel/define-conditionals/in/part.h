@@ -1,0 +1,3 @@
+#endif
+#define INC yes
+#ifdef NOPE
