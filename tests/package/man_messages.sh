@@ -5,57 +5,57 @@
 #
 # The messages are read off the string literals of the program's sources
 # (test files excluded): errors ("*** ERROR ***"), the preprocessor's
-# warnings and notices (text after two blanks), and the converters'
-# failure messages ("Cannot ...", and texts ending in ": " that are
-# followed by a name). Each text between printf conversions must appear
-# in the rendered page, blanks compared loosely.
+# warnings and notices (text after two blanks), usage lines, and the
+# converters' failure messages ("Cannot ...", and texts ending in ": "
+# that are followed by a name). Each text between printf conversions must
+# appear in the rendered page, runs of blanks compared as one.
 set -u
 page=$1
 shift
 
-squeeze() { tr -s ' \t\n' '   '; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/man_messages.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
-# The page as plain text, one paragraph a line.
-rendered=$(LC_ALL=C groff -man -Tascii -P-cbu -rLL=4000n "$page" 2>/dev/null | squeeze)
-if [ -z "$rendered" ]; then
+# The page as plain text on one line.
+LC_ALL=C groff -man -Tascii -P-cbu -rLL=4000n "$page" 2>/dev/null |
+  tr -s ' \t\n' '   ' >"$work/page"
+if [ ! -s "$work/page" ]; then
   echo "$page: could not be rendered"
   exit 1
 fi
 
-sources=$(find "$@" -name '*.cc' ! -name '*_test.cc' | sort)
-if [ -z "$sources" ]; then
+mapfile -t sources < <(find "$@" -name '*.cc' ! -name '*_test.cc' | sort)
+if [ "${#sources[@]}" -eq 0 ]; then
   echo "no sources under: $*"
   exit 1
 fi
+grep -ho '"\([^"\\]\|\\.\)*"' "${sources[@]}" | sort -u >"$work/literals"
 
-fail=0
-checked=0
-while IFS= read -r literal; do
-  text=${literal#\"}
-  text=${text%\"}
-  text=${text//\\n/ }
-  case $text in
-    *'*** ERROR ***'* | '  '[A-Za-z#]* | 'Cannot '* | 'Usage: '* | 'Syntax: '* | *': ') ;;
-    *) continue ;;
-  esac
-  checked=$((checked + 1))
-  # The fixed pieces between conversions such as %s and %7ld.
-  while IFS= read -r piece; do
-    piece=$(printf '%s' "$piece" | squeeze)
-    piece=${piece# }
-    piece=${piece% }
-    [ "${#piece}" -ge 4 ] || continue
-    if [[ $rendered != *"$piece"* ]]; then
-      echo "$page does not describe: $literal"
-      fail=1
-      break
-    fi
-  done < <(printf '%s\n' "$text" | sed 's/%[0-9]*l*[sd]/\n/g')
-done < <(grep -ho '"\([^"\\]\|\\.\)*"' $sources | sort -u)
-
-if [ "$checked" -eq 0 ]; then
-  echo "no messages found in: $*"
-  exit 1
-fi
-[ "$fail" = 0 ] && echo "$page: the messages of $* are described"
-exit "$fail"
+LC_ALL=C awk -v page="$page" '
+  FNR == NR { text = text $0; next }
+  {
+    literal = $0
+    s = substr(literal, 2, length(literal) - 2)
+    gsub(/\\n/, " ", s)
+    if (!(index(s, "*** ERROR ***") || s ~ /^  [A-Za-z#]/ || s ~ /^Cannot / ||
+          s ~ /^(Usage|Syntax): / || s ~ /: $/))
+      next
+    found++
+    gsub(/[ \t]+/, " ", s)
+    n = split(s, pieces, /%[0-9]*l?[sd]/)
+    for (i = 1; i <= n; i++) {
+      p = pieces[i]
+      sub(/^ /, "", p); sub(/ $/, "", p)
+      if (length(p) >= 4 && !index(text, p)) {
+        print page " does not describe: " literal
+        bad = 1
+        break
+      }
+    }
+  }
+  END {
+    if (!found) { print "no messages found"; exit 1 }
+    exit bad
+  }
+' "$work/page" "$work/literals" || exit 1
+echo "$page: the messages of $* are described"
