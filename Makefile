@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 CMAKE      ?= cmake
 CTEST      ?= ctest
 
-.PHONY: all build asan test demo package clean
+.PHONY: all build asan test demo package bench fuzz clean
 
 all: build
 
@@ -27,6 +27,9 @@ test: build asan
 
 demo: build
 	$(MAKE) -C examples BIN=$(abspath $(BUILD))
+
+bench: build
+	bash bench/run.sh $(abspath $(BUILD))
 
 package: build
 	cd $(BUILD) && cpack -G DEB
