@@ -43,6 +43,28 @@ ConvertResult convertSource(std::istream& in, std::ostream& out, char* buffer,
   return ConvertResult::done;
 }
 
+ConvertResult convertFile(const char* sourceName, const char* includeName,
+                          std::ifstream& source, std::ofstream& target,
+                          char* buffer, OString& line) {
+  source.open(sourceName);
+  target.open(includeName, std::ios::out | std::ios::trunc);
+  ConvertResult result;
+  if (!source.is_open()) {
+    result = ConvertResult::sourceNotOpened;
+  } else if (!target.is_open()) {
+    result = ConvertResult::targetNotOpened;
+  } else {
+    result = convertSource(source, target, buffer, line);
+    target.close();  // a failing close loses text as well
+    if (result == ConvertResult::done && target.fail()) result = ConvertResult::writeFailed;
+  }
+  if (source.is_open()) source.close();
+  if (target.is_open()) target.close();
+  source.clear();
+  target.clear();
+  return result;
+}
+
 OString includeFileName(const char* targetDirectory, const char* sourceName) {
   const char* slash = std::strrchr(sourceName, '/');
   OString name(targetDirectory);

@@ -2,6 +2,7 @@
 #ifndef QUILLET_CONVERT_H
 #define QUILLET_CONVERT_H
 
+#include <fstream>
 #include <iosfwd>
 
 #include "foundation/ostring.h"
@@ -27,7 +28,13 @@ bool readLine(std::istream& in, char* buffer, long limit);
 // as it is.
 void escapeLine(OString& line);
 
-enum class ConvertResult { done, readFailed, writeFailed };
+enum class ConvertResult {
+  done,
+  sourceNotOpened,
+  targetNotOpened,
+  readFailed,
+  writeFailed,
+};
 
 // Copies every line of in to out, escaped, each followed by a line end and
 // flushed at once. buffer is the working buffer (kBufferSize bytes), line
@@ -35,6 +42,14 @@ enum class ConvertResult { done, readFailed, writeFailed };
 // follows a NUL byte within a line is not carried over.
 ConvertResult convertSource(std::istream& in, std::ostream& out, char* buffer,
                             OString& line);
+
+// Converts the source file into the include file through the two streams,
+// which are reused from file to file and left closed and clean. Both files
+// are opened before either result is looked at, so the include file is
+// created (or emptied) even when the source cannot be opened.
+ConvertResult convertFile(const char* sourceName, const char* includeName,
+                          std::ifstream& source, std::ofstream& target,
+                          char* buffer, OString& line);
 
 // The include file's name: the target directory as given, a '/', the last
 // component of the source's name and ".vmk". A target that already ends in

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -125,6 +128,44 @@ TEST(ConvertSource, WriteErrorStopsTheFile) {
   std::string rest;
   std::getline(in, rest);
   EXPECT_EQ(rest, "two");
+}
+
+std::string fileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One pair of streams serves file after file, also after a failure.
+TEST(ConvertFile, EachFileOpensBothFilesAndLeavesTheStreamsClean) {
+  std::string scratch = (std::filesystem::temp_directory_path() / "quillet_test_XXXXXX").string();
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  const std::string dir = scratch + "/";
+  std::ofstream(dir + "a.c") << "a::b\n";
+
+  std::ifstream source;
+  std::ofstream target;
+  std::vector<char> buffer(kBufferSize);
+  OString line;
+  const auto convert = [&](const std::string& from, const std::string& to) {
+    return convertFile(from.c_str(), to.c_str(), source, target, buffer.data(), line);
+  };
+
+  // The include file is made even when its source cannot be opened.
+  EXPECT_EQ(convert(dir + "gone.c", dir + "gone.c.vmk"), ConvertResult::sourceNotOpened);
+  EXPECT_TRUE(std::filesystem::exists(dir + "gone.c.vmk"));
+  EXPECT_EQ(fileText(dir + "gone.c.vmk"), "");
+  EXPECT_EQ(convert(dir + "a.c", dir + "nodir/a.c.vmk"), ConvertResult::targetNotOpened);
+  EXPECT_EQ(convert(dir + "a.c", dir + "a.c.vmk"), ConvertResult::done);
+  EXPECT_EQ(fileText(dir + "a.c.vmk"), "a&colon.&colon.b\n");
+  // An existing include file is emptied first.
+  std::ofstream(dir + "a.c") << "";
+  EXPECT_EQ(convert(dir + "a.c", dir + "a.c.vmk"), ConvertResult::done);
+  EXPECT_EQ(fileText(dir + "a.c.vmk"), "");
+  EXPECT_FALSE(source.is_open() || target.is_open());
+
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(IncludeFileName, TargetSeparatorSourceNameAndExtension) {

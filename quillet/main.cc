@@ -59,29 +59,23 @@ int main(int argc, char* argv[]) {
     const OString includeName =
         quillet::includeFileName(targetDirectory.text(), name->text());
     say(".");
-    // Both opens come first: the include file is created (or emptied) even
-    // when its source then turns out to be unreadable.
-    source.open(name->text());
-    target.open(includeName.text(), std::ios::out | std::ios::trunc);
-    if (!source.is_open()) {
-      sayName("Cannot open source file: ", *name);
-    } else if (!target.is_open()) {
-      sayName("Cannot open target file: ", includeName);
-    } else {
-      quillet::ConvertResult result =
-          quillet::convertSource(source, target, buffer, line);
-      target.close();
-      if (result == quillet::ConvertResult::done && target.fail())
-        result = quillet::ConvertResult::writeFailed;
-      if (result == quillet::ConvertResult::writeFailed)
-        sayName("Cannot write target file: ", includeName);
-      else if (result == quillet::ConvertResult::readFailed)
+    switch (quillet::convertFile(name->text(), includeName.text(), source, target,
+                                 buffer, line)) {
+      case quillet::ConvertResult::done:
+        break;
+      case quillet::ConvertResult::sourceNotOpened:
+        sayName("Cannot open source file: ", *name);
+        break;
+      case quillet::ConvertResult::targetNotOpened:
+        sayName("Cannot open target file: ", includeName);
+        break;
+      case quillet::ConvertResult::readFailed:
         sayName("Cannot read source file: ", *name);
+        break;
+      case quillet::ConvertResult::writeFailed:
+        sayName("Cannot write target file: ", includeName);
+        break;
     }
-    if (source.is_open()) source.close();
-    if (target.is_open()) target.close();
-    source.clear();
-    target.clear();
   }
 
   say("\n");
