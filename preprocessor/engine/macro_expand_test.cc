@@ -184,9 +184,10 @@ TEST(ConvertMacroTest, NestedExpansionEmptiesTheOuterAttributes) {
   Define("outer", {"[&*1.|&v.]\n", ":inner y.\n", "[&*1.|&v.]\n"});
   PutSymbolInTable("v", "plain", run.symbols, "doc.scr", 1);
   Scan(":outer x v=attr.\n");
-  // The outer attributes hide the plain v until the inner expansion ends and
-  // takes them all away.
-  EXPECT_EQ(capture.Output(), "[x|attr]\n(y|plain)\n[&*1.|plain]\n");
+  // The inner reference adds its attributes to the outer ones (its *1
+  // replaces the outer *1, the outer v still hides the plain v); when it
+  // ends it takes them all away.
+  EXPECT_EQ(capture.Output(), "[x|attr]\n(y|attr)\n[&*1.|plain]\n");
   ExpectQuiet();
 }
 
