@@ -124,8 +124,11 @@ void TallierApp::convert() {
   long written = 0;
   for (long n; (n = readLine(defFile, line, kLineLimit)) >= 0;) {
     // A carriage return before the line feed (or the end of the file)
-    // belongs to the line end, not to the name or the ordinal.
-    if (n > 0 && n < kLineLimit && line[n - 1] == '\r') line[n - 1] = '\0';
+    // belongs to the line end, not to the name or the ordinal. A read cut
+    // at the limit has its line feed still ahead.
+    if (n > 0 && line[n - 1] == '\r') {
+      if (n < kLineLimit || defFile.peek() == '\n' || defFile.eof()) line[n - 1] = '\0';
+    }
     if (!exportLine(line, exported)) {
       sayName("Invalid directive: ", line, "\n");
       say("Missing ordinal @?\n");
