@@ -1,8 +1,219 @@
-// Placeholder: the core replaces this.
 #include "driver/process_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/conditions.h"
+#include "driver/define_file.h"
+#include "driver/file_search.h"
+#include "driver/host_path.h"
+#include "engine/macros.h"
+#include "engine/scanner.h"
+#include "engine/state.h"
+#include "engine/symbols.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
-void ProcessFile(const char*) {}
+namespace {
+
+// A line arrives in pieces of at most this many characters, line end
+// included; each piece counts and is handled as a line of its own.
+constexpr size_t kReadLimit = 2046;
+
+// Files read by imbeds nest at most this deep (the input file included).
+constexpr size_t kMaxOpenFiles = 64;
+
+// Reads a file in large blocks and hands it out in pieces the way a line
+// read with a 2047-byte limit does.
+class LineReader {
+ public:
+  explicit LineReader(FILE* file) : file_(file), buffer_(1 << 16) {}
+
+  // The next piece into `line` (room for kReadLimit + 1 bytes), terminated;
+  // its length in bytes as read, 0 at the end of the file or on a read
+  // error.
+  size_t Read(char* line) {
+    size_t n = 0;
+    while (n < kReadLimit) {
+      if (begin_ == end_ && !Fill()) break;
+      const size_t want = std::min(end_ - begin_, kReadLimit - n);
+      const char* from = buffer_.data() + begin_;
+      const char* newline = static_cast<const char*>(memchr(from, '\n', want));
+      const size_t take = newline ? static_cast<size_t>(newline - from) + 1 : want;
+      memcpy(line + n, from, take);
+      n += take;
+      begin_ += take;
+      if (newline) break;
+    }
+    line[n] = '\0';
+    return n;
+  }
+
+ private:
+  bool Fill() {
+    if (done_) return false;
+    begin_ = 0;
+    end_ = fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (end_ == 0) done_ = true;
+    return end_ != 0;
+  }
+
+  FILE* file_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool done_ = false;
+};
+
+// Closes the file and takes it off the list of open files however
+// processing ends.
+struct OpenFile {
+  FILE* file;
+  ~OpenFile() {
+    fclose(file);
+    run.openFiles.pop_back();
+  }
+};
+
+enum class Directive { Imd, Im, Nameit, When, Dm, Aa, Config, None };
+
+struct Prefix {
+  const char* text;
+  size_t length;
+  Directive directive;
+};
+
+// In the order they are tried; the blank is part of each prefix.
+constexpr Prefix kPrefixes[] = {
+    {".imd ", 5, Directive::Imd},   {".im ", 4, Directive::Im},
+    {".nameit ", 8, Directive::Nameit}, {".when ", 6, Directive::When},
+    {".dm ", 4, Directive::Dm},     {".aa ", 4, Directive::Aa},
+    {".config ", 8, Directive::Config},
+};
+
+// `line` begins with `prefix`, letters compared without regard to case.
+bool HasPrefix(const char* line, const char* prefix, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char a = static_cast<unsigned char>(line[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (a != static_cast<unsigned char>(prefix[i])) return false;
+  }
+  return true;
+}
+
+Directive FindDirective(const char* line) {
+  if (line[0] != '.') return Directive::None;
+  for (const Prefix& p : kPrefixes) {
+    if (HasPrefix(line, p.text, p.length)) return p.directive;
+  }
+  return Directive::None;
+}
+
+// ".im NAME": finds the file and processes it in place of the line.
+void Imbed(const char* text, const char* file, long line) {
+  std::string name = text;
+  std::string full;
+  if (!GetImbedFileFullName(name, full)) {
+    Diag(DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
+    return;
+  }
+  const std::string canonical = CanonicalName(full);
+  if (std::find(run.openFiles.begin(), run.openFiles.end(), canonical) != run.openFiles.end()) {
+    Diag(DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
+         name.c_str());
+    return;
+  }
+  if (run.openFiles.size() >= kMaxOpenFiles) {
+    Diag(DiagKind::Error, file, line, " *** ERROR *** Imbeds nested too deeply =>%s. Imbed ignored.\n",
+         name.c_str());
+    return;
+  }
+  Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
+  ProcessFile(full.c_str());
+}
+
+}  // namespace
+
+void ProcessFile(const char* name) {
+  FILE* input = fopen(name, "r");
+  if (!input) {
+    Say("*** ERROR *** Cannot open input file =>%s\n", name);
+    return;
+  }
+  run.openFiles.push_back(CanonicalName(name));
+  OpenFile open{input};
+  LineReader reader(input);
+
+  char line[kReadLimit + 1];
+  long lineNumber = 0;
+  int16_t deleting = 0;
+  int16_t when_disabled = 0;
+  int16_t defining_macro = 0;
+  std::string scratch;
+
+  while (size_t read = reader.Read(line)) {
+    ++lineNumber;
+    // A NUL ends the line as far as everything after the reader goes.
+    const char* nul = static_cast<const char*>(memchr(line, '\0', read));
+    const size_t length = nul ? static_cast<size_t>(nul - line) : read;
+
+    if (run.verbose) fprintf(run.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
+
+    if (defining_macro) {
+      if (HasPrefix(line, ".dm ", 4)) {
+        ProcessMacro(line + 4, &defining_macro, name, lineNumber);
+      } else {
+        AddLineToMacro(line, name, lineNumber);
+      }
+      continue;
+    }
+
+    int handled = 1;
+    switch (FindDirective(line)) {
+      case Directive::Imd:
+        if (deleting) break;
+        scratch.assign(line + 5);
+        handled = ReadInDefineFile(scratch, name, lineNumber);
+        break;
+      case Directive::Im:
+        if (!deleting) Imbed(line + 4, name, lineNumber);
+        break;
+      case Directive::Nameit:
+        if (!deleting) handled = SetSymbol(line + 8, name, lineNumber);
+        break;
+      case Directive::When:
+        if (!when_disabled) handled = StartCondition(line + 6, &deleting, name, lineNumber);
+        break;
+      case Directive::Dm:
+        if (!deleting) handled = ProcessMacro(line + 4, &defining_macro, name, lineNumber);
+        break;
+      case Directive::Aa:
+        if (!deleting) handled = ReplaceMacroName(line + 4, name, lineNumber);
+        break;
+      case Directive::Config:
+        handled = StartStopCondSection(line + 8, &when_disabled, &deleting, name, lineNumber);
+        break;
+      case Directive::None:
+        if (deleting) break;
+        if (!strpbrk(line, "&:")) {
+          WriteOut(line, length);  // nothing to replace: the common case
+        } else if (run.resolve_artwork && strstr(line, ":artwork")) {
+          scratch.assign(line, length);
+          ResolvePath(scratch, name, lineNumber);
+          CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);
+        } else {
+          CheckForMacrosAndSymbols(line, name, lineNumber);
+        }
+        break;
+    }
+    // A directive its handler rejected goes to the output as it was read.
+    if (!handled) WriteOut(line, length);
+  }
+}
 
 }  // namespace scrivel

@@ -15,12 +15,14 @@ class CapturedRun {
  public:
   CapturedRun() {
     ResetRunState();
-    run.outfile = open_memstream(&out_, &outLen_);
-    run.msgout = open_memstream(&msg_, &msgLen_);
+    run.outfile = outStream_ = open_memstream(&out_, &outLen_);
+    run.msgout = msgStream_ = open_memstream(&msg_, &msgLen_);
   }
+  // Closes its own streams, whatever the code under test did with
+  // run.outfile (RunScrivel opens and closes a file of its own).
   ~CapturedRun() {
-    fclose(run.outfile);
-    fclose(run.msgout);
+    fclose(outStream_);
+    fclose(msgStream_);
     free(out_);
     free(msg_);
     ResetRunState();
@@ -30,16 +32,18 @@ class CapturedRun {
 
   // What was written to the output file so far.
   std::string Output() {
-    fflush(run.outfile);
+    fflush(outStream_);
     return std::string(out_, outLen_);
   }
   // What was printed as messages so far.
   std::string Messages() {
-    fflush(run.msgout);
+    fflush(msgStream_);
     return std::string(msg_, msgLen_);
   }
 
  private:
+  FILE* outStream_ = nullptr;
+  FILE* msgStream_ = nullptr;
   char* out_ = nullptr;
   size_t outLen_ = 0;
   char* msg_ = nullptr;
