@@ -26,7 +26,7 @@ test: build asan
 	  $(CTEST) --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
-	$(MAKE) -C examples BIN=$(abspath $(BUILD))
+	$(MAKE) -C examples BIN=$(abspath $(BUILD))/bin
 
 bench: build
 	bash bench/run.sh $(abspath $(BUILD))
