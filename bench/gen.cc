@@ -1,0 +1,466 @@
+// bench_gen: writes the inputs of the benchmark suite, the same bytes for the
+// same arguments on every machine (one seeded generator, no locale, no
+// clock). Written in C++ rather than a script so that `make bench` needs
+// nothing beyond the compiler that builds the tools.
+//
+//   bench_gen doc     LINES SYMBOLS SEED PREFIX
+//       PREFIX.scr  a help document for scrivel: SYMBOLS ".nameit" symbols,
+//                   three macros with attributes, LINES lines of prose with
+//                   ordinary tags, symbol and macro references and
+//                   conditional sections (".config"/".when" on PRO)
+//       PREFIX.c    the same content for the C preprocessor: symbols as
+//                   object-like macros, macro references as function-like
+//                   macros, the sections as #ifdef PRO
+//       PREFIX.m4   the same content for m4 -P (m4_define, m4_ifdef and
+//                   m4_divert for the sections)
+//   bench_gen header  DEFINES SEED FILE
+//       a C header of DEFINES "#define" lines: numbers, hex, small
+//       expressions over earlier defines, strings, trailing comments,
+//       #ifdef/#else blocks and an occasional #if
+//   bench_gen tree    FILES BYTES SEED DIR
+//       FILES C and C++ sources of BYTES bytes in all, flat in DIR
+//   bench_gen exports LINES SEED FILE
+//       a module-definition file of LINES export lines "Name @ordinal"
+//
+// The body of a document depends only on LINES and SEED: SYMBOLS changes
+// which symbol each reference names, never the shape of the text, and every
+// symbol name and value has the same width. So two documents that differ
+// only in SYMBOLS have the same references and the same output size, and
+// their times compare the cost of a lookup among few and among many symbols.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// splitmix64: tiny, fast and the same everywhere.
+struct Rng {
+  uint64_t state;
+  explicit Rng(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
+  bool chance(uint32_t percent) { return below(100) < percent; }
+};
+
+// A buffered output file that ends the program on any failure, so a full
+// disk never leaves a silently short input behind.
+class Out {
+ public:
+  explicit Out(const std::string& name) : name_(name), file_(std::fopen(name.c_str(), "wb")) {
+    if (!file_) fail();
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~Out() {
+    if (std::fclose(file_) != 0) fail();
+  }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  void put(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail();
+  }
+  void put(const char* text) { put(std::string(text)); }
+
+ private:
+  [[noreturn]] void fail() {
+    std::perror(name_.c_str());
+    std::exit(1);
+  }
+  std::string name_;
+  FILE* file_;
+};
+
+// Prose without the characters that one of the dialects reserves: no quotes
+// or backquotes (m4 and C quoting), no "#" (m4 comments), no "/" (C
+// comments), no parentheses or commas (macro arguments), no "&" or ":"
+// outside the references themselves.
+const char* const kWords[] = {
+    "the",     "window",   "opens",    "with",      "project",  "you",       "used",
+    "last",    "select",   "a",        "file",      "from",     "list",      "and",
+    "press",   "button",   "to",       "save",      "changes",  "report",    "shows",
+    "every",   "panel",    "of",       "current",   "view",     "toolbar",   "menu",
+    "choose",  "option",   "settings", "are",       "kept",     "for",       "next",
+    "session", "printing", "page",     "layout",    "preview",  "document",  "help",
+    "topic",   "explains", "how",      "field",     "value",    "is",        "checked",
+    "when",    "dialog",   "closes",   "entry",     "in",       "table",     "can",
+    "be",      "edited",   "directly", "or",        "through",  "its",       "properties",
+    "new",     "records",  "appear",   "at",        "end",      "sorted",    "by",
+    "name",    "date",     "size",     "status",    "line",     "shows",     "progress",
+};
+constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+
+const char* const kKeys[] = {"F1", "F3", "F5", "Enter", "Esc", "Tab", "Home", "End", "Insert"};
+constexpr uint32_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
+
+std::string Words(Rng& rng, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += kWords[rng.below(kWordCount)];
+  }
+  return text;
+}
+
+std::string SymbolName(uint32_t index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "s%05u", index);
+  return name;
+}
+
+std::string SymbolValue(uint32_t index) {
+  char value[32];
+  std::snprintf(value, sizeof value, "Widget Studio %05u", index);
+  return value;
+}
+
+// One piece of a line in the three dialects.
+struct Line {
+  std::string scr, c, m4;
+  void text(const std::string& t) {
+    scr += t;
+    c += t;
+    m4 += t;
+  }
+  // The reference is drawn before the symbol count is applied, so the draws
+  // (and so the rest of the text) are the same for every symbol count.
+  void symbol(Rng& rng, uint32_t symbols) {
+    const std::string name = SymbolName(static_cast<uint32_t>(rng.next() % symbols));
+    scr += "&" + name + ".";
+    c += name;
+    m4 += name;
+  }
+  void note(const std::string& t) {
+    scr += ":note text='" + t + "'.";
+    c += "NOTE(" + t + ")";
+    m4 += "NOTE(" + t + ")";
+  }
+  void kbd(const char* key) {
+    scr += std::string(":kbd ") + key + ".";
+    c += std::string("KBD(") + key + ")";
+    m4 += std::string("KBD(") + key + ")";
+  }
+  void topic(uint32_t id, const std::string& title) {
+    scr += ":topic id=" + std::to_string(id) + " title='" + title + "'.";
+    c += "TOPIC(" + std::to_string(id) + ", " + title + ")";
+    m4 += "TOPIC(" + std::to_string(id) + ", " + title + ")";
+  }
+  void end(Out& scr_out, Out& c_out, Out& m4_out) {
+    scr_out.put(scr + "\n");
+    c_out.put(c + "\n");
+    m4_out.put(m4 + "\n");
+    scr.clear();
+    c.clear();
+    m4.clear();
+  }
+};
+
+// A prose line: optional opening tag, words, symbol references, highlights,
+// links and inline key macros.
+void Prose(Rng& rng, uint32_t symbols, Line& line) {
+  const uint32_t kind = rng.below(100);
+  if (kind < 30) line.text(":p.");
+  line.text(Words(rng, 3 + static_cast<int>(rng.below(3))) + " ");
+  line.symbol(rng, symbols);
+  line.text(" " + Words(rng, 1 + static_cast<int>(rng.below(3))));
+  if (rng.chance(35)) {
+    line.text(" :hp2." + Words(rng, 1) + ":ehp2. " + Words(rng, 1));
+  }
+  if (rng.chance(25)) {
+    line.text(" ");
+    line.symbol(rng, symbols);
+  }
+  if (rng.chance(12)) {
+    line.text(" :link reftype=hd res=" + std::to_string(100 + rng.below(900)) + "." +
+              Words(rng, 2) + ":elink.");
+  }
+  if (rng.chance(6)) {
+    line.text(" press ");
+    line.kbd(kKeys[rng.below(kKeyCount)]);
+  }
+  line.text(".");
+}
+
+int Doc(long lines, uint32_t symbols, uint64_t seed, const std::string& prefix) {
+  Out scr(prefix + ".scr"), c(prefix + ".c"), m4(prefix + ".m4");
+  m4.put("m4_changecom()m4_dnl\n");
+  for (uint32_t i = 0; i < symbols; ++i) {
+    const std::string name = SymbolName(i), value = SymbolValue(i);
+    scr.put(".nameit symbol=" + name + " text='" + value + "'\n");
+    c.put("#define " + name + " " + value + "\n");
+    m4.put("m4_define(`" + name + "', `" + value + "')m4_dnl\n");
+  }
+  scr.put(".dm note on\n:p.:hp2.Note&colon.:ehp2. &text.\n.dm off\n"
+          ".dm kbd on\n:hp2.&*1.:ehp2.\n.dm off\n"
+          ".dm topic on\n.gs attval title\n:h1 res=&id..&TITLE.\n.dm off\n");
+  c.put("#define NOTE(text) :p.:hp2.Note&colon.:ehp2. text\n"
+        "#define KBD(key) :hp2.key:ehp2.\n"
+        "#define TOPIC(id, title) :h1 res=id.title\n");
+  m4.put("m4_define(`NOTE', `:p.:hp2.Note&colon.:ehp2. $1')m4_dnl\n"
+         "m4_define(`KBD', `:hp2.$1:ehp2.')m4_dnl\n"
+         "m4_define(`TOPIC', `:h1 res=$1.$2')m4_dnl\n");
+
+  Rng rng(seed);
+  Line line;
+  long written = 0;
+  uint32_t topic = 1000;
+  while (written < lines) {
+    const uint32_t kind = rng.below(1000);
+    if (kind < 5 && lines - written >= 9) {
+      // A conditional section: three lines for the professional edition,
+      // two for the standard one (9 lines in the document).
+      scr.put(".config edition on\n.when 'PRO' INSERT\n");
+      c.put("#ifdef PRO\n");
+      m4.put("m4_ifdef(`PRO', `m4_divert(0)', `m4_divert(-1)')m4_dnl\n");
+      for (int i = 0; i < 3; ++i) {
+        Prose(rng, symbols, line);
+        line.end(scr, c, m4);
+      }
+      scr.put(".when 'PRO' DELETE\n");
+      c.put("#else\n");
+      m4.put("m4_ifdef(`PRO', `m4_divert(-1)', `m4_divert(0)')m4_dnl\n");
+      for (int i = 0; i < 2; ++i) {
+        Prose(rng, symbols, line);
+        line.end(scr, c, m4);
+      }
+      scr.put(".config edition off\n");
+      c.put("#endif\n");
+      m4.put("m4_divert(0)m4_dnl\n");
+      written += 9;
+      continue;
+    }
+    if (kind < 25) {
+      line.topic(topic++, "Working with the " + Words(rng, 2));
+    } else if (kind < 45) {
+      line.text(":h2 res=" + std::to_string(topic++) + ".");
+      line.symbol(rng, symbols);
+      line.text(" " + Words(rng, 2));
+    } else if (kind < 70) {
+      line.note(Words(rng, 6) + ".");
+    } else {
+      Prose(rng, symbols, line);
+    }
+    line.end(scr, c, m4);
+    ++written;
+  }
+  return 0;
+}
+
+int Header(long defines, uint64_t seed, const std::string& name) {
+  Out out(name);
+  Rng rng(seed);
+  out.put("/* Help panel ids, colours and titles of the application. */\n"
+          "#ifndef APP_RESOURCE_H\n#define APP_RESOURCE_H\n\n"
+          "#define IDH_BASE 100\n#define VERSION 3\n");
+  long count = 3;  // the guard, IDH_BASE and VERSION
+  long numbered = 0;  // IDH_N0 .. IDH_N<numbered-1> are plain numbers, always taken
+  long feature = 0;
+  while (count < defines) {
+    const uint32_t kind = rng.below(100);
+    char line[256];
+    if (kind < 4 && defines - count >= 3) {
+      // A feature switch and a block that depends on it.
+      std::snprintf(line, sizeof line,
+                    "#define FEATURE_%ld 1\n#ifdef FEATURE_%ld\n#define FEAT_VAL_%ld 0x%04X\n"
+                    "#else\n#define FEAT_VAL_%ld 0\n#endif\n",
+                    feature, feature + (rng.chance(50) ? 0 : 1), feature, rng.below(0x10000),
+                    feature);
+      ++feature;
+      count += 3;
+    } else if (kind < 6 && defines - count >= 2) {
+      std::snprintf(line, sizeof line, "#if VERSION > 2\n#define LIMIT_%ld %u\n#endif\n", count,
+                    rng.below(5000));
+      count += 1;
+    } else if (kind < 40 || numbered == 0) {
+      std::snprintf(line, sizeof line, "#define IDH_N%ld %u\n", numbered, 1000 + rng.below(60000));
+      ++numbered;
+      count += 1;
+    } else if (kind < 55) {
+      std::snprintf(line, sizeof line, "#define CLR_%ld 0x%06X\n", count, rng.below(0x1000000));
+      count += 1;
+    } else if (kind < 70) {
+      std::snprintf(line, sizeof line, "#define IDH_P%ld IDH_BASE+%u\n", count, rng.below(5000));
+      count += 1;
+    } else if (kind < 80) {
+      std::snprintf(line, sizeof line, "#define IDH_Q%ld (IDH_N%u+4)*2\n", count,
+                    rng.below(static_cast<uint32_t>(numbered)));
+      count += 1;
+    } else if (kind < 92) {
+      std::snprintf(line, sizeof line, "#define TITLE_%ld \"%s\"\n", count,
+                    Words(rng, 3).c_str());
+      count += 1;
+    } else {
+      std::snprintf(line, sizeof line, "#define SLOTS_%ld %u /* number of slots */\n", count,
+                    rng.below(100));
+      count += 1;
+    }
+    out.put(line);
+  }
+  out.put("\n#endif\n");
+  return 0;
+}
+
+// C and C++ source lines rich in the three characters quillet escapes.
+std::string SourceLine(Rng& rng, long& depth) {
+  static const char* const kTypes[] = {"int", "long", "std::string", "std::size_t", "double",
+                                       "const char*", "std::vector<int>", "bool"};
+  static const char* const kNames[] = {"count", "index", "buffer", "name", "value", "total",
+                                       "first", "last", "width", "height", "offset", "flags"};
+  const char* type = kTypes[rng.below(8)];
+  const char* a = kNames[rng.below(12)];
+  const char* b = kNames[rng.below(12)];
+  std::string indent(static_cast<size_t>(depth) * 4, ' ');
+  char line[256];
+  switch (rng.below(12)) {
+    case 0:
+      std::snprintf(line, sizeof line, "%sif (%s && %s != nullptr) {", indent.c_str(), a, b);
+      ++depth;
+      break;
+    case 1:
+      std::snprintf(line, sizeof line, "%s%s %s = compute(&%s, %s);", indent.c_str(), type, a, b,
+                    a);
+      break;
+    case 2:
+      std::snprintf(line, sizeof line, "%sstd::cout << \"%s: \" << %s << std::endl;",
+                    indent.c_str(), a, b);
+      break;
+    case 3:
+      std::snprintf(line, sizeof line, "%s// %s keeps the %s of the panel: see the manual",
+                    indent.c_str(), a, b);
+      break;
+    case 4:
+      std::snprintf(line, sizeof line, "%sfor (auto& %s : %s) %s += %s.size();", indent.c_str(),
+                    a, b, a, a);
+      break;
+    case 5:
+      std::snprintf(line, sizeof line, "%s%s = (%s & 0x%04X) | (%s << %u);", indent.c_str(), a,
+                    b, rng.below(0x10000), a, rng.below(16));
+      break;
+    case 6:
+      std::snprintf(line, sizeof line, "%sreturn %s ? %s : %s;", indent.c_str(), a, b, a);
+      break;
+    case 7:
+      if (depth > 1) {
+        --depth;
+        indent.resize(static_cast<size_t>(depth) * 4);
+        std::snprintf(line, sizeof line, "%s}", indent.c_str());
+      } else {
+        std::snprintf(line, sizeof line, "%s%s::%s(%s);", indent.c_str(), "Panel", a, b);
+      }
+      break;
+    case 8:
+      std::snprintf(line, sizeof line, "%sauto %s = std::make_unique<%s>(%s);", indent.c_str(),
+                    a, "Widget", b);
+      break;
+    case 9:
+      std::snprintf(line, sizeof line, "%s%s.%s = %s->%s * %u;", indent.c_str(), a, b, b, a,
+                    rng.below(100));
+      break;
+    case 10:
+      std::snprintf(line, sizeof line, "%s", "");
+      break;
+    default:
+      std::snprintf(line, sizeof line, "%s%s %s_%u = %s;", indent.c_str(), type, a,
+                    rng.below(100), b);
+      break;
+  }
+  return std::string(line) + "\n";
+}
+
+int Tree(long files, long bytes, uint64_t seed, const std::string& dir) {
+  mkdir(dir.c_str(), 0755);
+  Rng rng(seed);
+  const long per_file = bytes / files;
+  static const char* const kExt[] = {".cpp", ".c", ".h", ".cpp"};
+  for (long f = 0; f < files; ++f) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/mod%04ld%s", f, kExt[f % 4]);
+    Out out(dir + name);
+    std::string text =
+        "#include <cstdio>\n#include <string>\n#include \"panel.h\"\n\n"
+        "#define MAX_ITEMS 64\n\nnamespace app {\n\nint Panel::run(int argc, char** argv) {\n";
+    long depth = 1;
+    // Files vary in size around the mean, as a real tree does.
+    const long target = per_file / 2 + static_cast<long>(rng.below(static_cast<uint32_t>(per_file)));
+    while (static_cast<long>(text.size()) < target) text += SourceLine(rng, depth);
+    while (depth-- > 0) text += std::string(static_cast<size_t>(depth) * 4, ' ') + "}\n";
+    text += "\n}  // namespace app\n";
+    out.put(text);
+  }
+  return 0;
+}
+
+int Exports(long lines, uint64_t seed, const std::string& name) {
+  static const char* const kVerbs[] = {"Get", "Set", "Create", "Destroy", "Query", "Open",
+                                       "Close", "Read", "Write", "Find"};
+  static const char* const kNouns[] = {"Window", "Panel", "Entry", "Record", "Font", "Brush",
+                                       "Profile", "Handle", "Table", "Topic"};
+  Out out(name);
+  Rng rng(seed);
+  for (long i = 1; i <= lines; ++i) {
+    const char* verb = kVerbs[rng.below(10)];
+    const char* noun = kNouns[rng.below(10)];
+    char line[160];
+    switch (rng.below(4)) {
+      case 0:
+        std::snprintf(line, sizeof line, "  %s%s%ld = _%s%s%ld@%u @%ld NONAME\n", verb, noun, i,
+                      verb, noun, i, 4 * rng.below(5), i);
+        break;
+      case 1:
+        std::snprintf(line, sizeof line, "    %s%s%ld @%ld RESIDENTNAME\n", verb, noun, i, i);
+        break;
+      default:
+        std::snprintf(line, sizeof line, "  %s%s%ld @%ld\n", verb, noun, i, i);
+        break;
+    }
+    out.put(line);
+  }
+  return 0;
+}
+
+long Number(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value <= 0) {
+    std::fprintf(stderr, "bench_gen: not a positive number: %s\n", text);
+    std::exit(2);
+  }
+  return value;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_gen doc LINES SYMBOLS SEED PREFIX\n"
+               "       bench_gen header DEFINES SEED FILE\n"
+               "       bench_gen tree FILES BYTES SEED DIR\n"
+               "       bench_gen exports LINES SEED FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string what = argv[1];
+  if (what == "doc" && argc == 6) {
+    return Doc(Number(argv[2]), static_cast<uint32_t>(Number(argv[3])),
+               static_cast<uint64_t>(Number(argv[4])), argv[5]);
+  }
+  if (what == "header" && argc == 5) {
+    return Header(Number(argv[2]), static_cast<uint64_t>(Number(argv[3])), argv[4]);
+  }
+  if (what == "tree" && argc == 6) {
+    return Tree(Number(argv[2]), Number(argv[3]), static_cast<uint64_t>(Number(argv[4])),
+                argv[5]);
+  }
+  if (what == "exports" && argc == 5) {
+    return Exports(Number(argv[2]), static_cast<uint64_t>(Number(argv[3])), argv[4]);
+  }
+  return Usage();
+}

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The benchmark suite: generates the inputs under the build directory, times
+# scrivel, quillet and tallier side by side with the tools a help build would
+# otherwise use, and prints every median and the ratios we hold the programs
+# to. Run it as `make bench` (or `bash bench/run.sh ABS_BUILD_DIR` after a
+# build).
+#
+# Environment:
+#   BENCH_QUICK=1   inputs a tenth of the size and fewer runs: a smoke test
+#                   of the harness, not figures to quote
+#   BENCH_RUNS=N    timed runs per command (default 10; 3 for the slowest
+#                   peers)
+#
+# Figures depend on what else the machine is doing: the load average is
+# printed before and after, and a ratio is only meaningful within one run.
+set -euo pipefail
+
+BUILD=${1:?usage: bash bench/run.sh ABS_BUILD_DIR}
+HERE=$(cd "$(dirname "$0")" && pwd)
+BIN=$BUILD/bin
+DATA=$BUILD/bench-data
+PEERS=$HERE/peers
+
+for program in scrivel quillet tallier bench_gen; do
+  [ -x "$BIN/$program" ] || { echo "bench: $BIN/$program is missing; build first (make build)" >&2; exit 2; }
+done
+
+# ---- tools --------------------------------------------------------------------
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v m4 >/dev/null || need+=(m4)
+command -v mawk >/dev/null || need+=(mawk)
+command -v cpp >/dev/null || need+=(cpp)
+command -v perl >/dev/null || need+=(perl)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "bench: installing ${need[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bench: not root; install these packages first: ${need[*]}" >&2
+    exit 2
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+have_clang=0
+command -v clang >/dev/null && have_clang=1
+
+# ---- sizes ----------------------------------------------------------------------
+
+if [ "${BENCH_QUICK:-0}" = 1 ]; then
+  DOC_SMALL=10000 DOC_BIG=100000 SYMS=1000 SYMS_FEW=10 SYMS_MANY=10000
+  HDR_HALF=5000 HDR=10000 HDR_DOUBLE=20000
+  FILES=200 TREE_BYTES=1700000 EXPORTS=100000
+  RUNS=${BENCH_RUNS:-3} SLOW_RUNS=2
+else
+  DOC_SMALL=100000 DOC_BIG=1000000 SYMS=1000 SYMS_FEW=10 SYMS_MANY=100000
+  HDR_HALF=50000 HDR=100000 HDR_DOUBLE=200000
+  FILES=2000 TREE_BYTES=17000000 EXPORTS=1000000
+  RUNS=${BENCH_RUNS:-10} SLOW_RUNS=3
+fi
+SEED=1
+
+# ---- inputs ---------------------------------------------------------------------
+
+mkdir -p "$DATA"
+cd "$DATA"
+# Regenerate only when the sizes or the generator changed.
+stamp="$DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
+if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
+  echo "bench: generating inputs in $DATA"
+  rm -rf ./*
+  "$BIN/bench_gen" doc "$DOC_SMALL" "$SYMS" "$SEED" doc-small
+  "$BIN/bench_gen" doc "$DOC_BIG" "$SYMS" "$SEED" doc-big
+  "$BIN/bench_gen" doc "$DOC_BIG" "$SYMS_FEW" "$SEED" doc-few
+  "$BIN/bench_gen" doc "$DOC_BIG" "$SYMS_MANY" "$SEED" doc-many
+  rm -f doc-small.c doc-small.m4 doc-few.c doc-few.m4 doc-many.c doc-many.m4
+  for n in "$HDR_HALF" "$HDR" "$HDR_DOUBLE"; do
+    "$BIN/bench_gen" header "$n" "$SEED" "defs-$n.h"
+    # A help source that loads the header and uses two of its values.
+    printf '.imd defs-%s.h\n:p.Panel &IDH_N0. in colour &CLR_5..\n' "$n" > "imd-$n.scr"
+  done
+  "$BIN/bench_gen" tree "$FILES" "$TREE_BYTES" "$SEED" src
+  "$BIN/bench_gen" exports "$EXPORTS" "$SEED" EXPORTS.DEF
+  echo "$stamp" > stamp
+fi
+mkdir -p out
+
+lines() { wc -l < "$1" | tr -d ' '; }
+size_mb() { du -m "$1" | cut -f1; }
+
+echo
+echo "== inputs"
+printf '  document        %8s lines  %4s MB  %s symbols (doc-big.scr)\n' "$(lines doc-big.scr)" "$(size_mb doc-big.scr)" "$SYMS"
+printf '  small document  %8s lines  %4s MB  %s symbols (doc-small.scr)\n' "$(lines doc-small.scr)" "$(size_mb doc-small.scr)" "$SYMS"
+printf '  few / many      %s and %s symbols over the same %s-line body\n' "$SYMS_FEW" "$SYMS_MANY" "$DOC_BIG"
+printf '  headers         %s, %s and %s #define lines\n' "$(grep -c '^#define' "defs-$HDR_HALF.h")" "$(grep -c '^#define' "defs-$HDR.h")" "$(grep -c '^#define' "defs-$HDR_DOUBLE.h")"
+printf '  source tree     %s files, %s MB (src/)\n' "$(find src -type f | wc -l)" "$(size_mb src)"
+printf '  export list     %s lines (EXPORTS.DEF)\n' "$(lines EXPORTS.DEF)"
+
+# ---- sanity: every command does its work -----------------------------------------
+# A benchmark of a program that fails at once would measure nothing.
+
+echo
+echo "== checks"
+fail() { echo "bench: $*" >&2; exit 1; }
+"$BIN/scrivel" doc-small.scr out/check.vel -D PRO > out/check.msg
+grep -q 'ERROR' out/check.msg && fail "scrivel reported errors on doc-small.scr: $(grep -m3 ERROR out/check.msg)"
+m4 -P -DPRO doc-big.m4 > out/check-m4.txt
+"$BIN/scrivel" doc-big.scr out/check-big.vel -D PRO > /dev/null
+printf '  output lines: scrivel %s, m4 %s (the same content in two dialects)\n' "$(lines out/check-big.vel)" "$(lines out/check-m4.txt)"
+[ "$(lines out/check-big.vel)" = "$(lines out/check-m4.txt)" ] || fail "scrivel and m4 outputs differ in length"
+"$BIN/scrivel" "imd-$HDR.scr" out/check-imd.vel > out/check-imd.msg
+grep -q 'ERROR' out/check-imd.msg && fail "scrivel reported errors on imd-$HDR.scr"
+grep -q '&' out/check-imd.vel && fail "scrivel left a reference unresolved after .imd: $(cat out/check-imd.vel)"
+printf '  .imd output: %s' "$(cat out/check-imd.vel)"
+rm -rf out/q && mkdir out/q && "$BIN/quillet" 'src/*' out/q > /dev/null
+[ "$(ls out/q | wc -l)" = "$FILES" ] || fail "quillet wrote $(ls out/q | wc -l) of $FILES files"
+rm -rf out/p && mkdir out/p && OUT=out/p perl "$PEERS/escape_tree.pl" src/*
+cmp -s out/q/mod0001.c.vmk out/p/mod0001.c.vmk || fail "quillet and the perl peer disagree on mod0001.c"
+printf '  quillet: %s include files, the same bytes as the perl peer\n' "$FILES"
+"$BIN/tallier" EXPORTS.DEF > /dev/null
+mawk -f "$PEERS/exports.awk" EXPORTS.DEF > out/EXPORTS.awk
+cmp -s EXPORTS.EXP out/EXPORTS.awk || fail "tallier and the awk peer disagree"
+printf '  tallier: %s export lines, the same bytes as the awk peer\n' "$(lines EXPORTS.EXP)"
+
+# ---- timing -------------------------------------------------------------------
+
+declare -A MEDIAN
+# time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
+time_group() {
+  local group=$1 runs=$2
+  shift 2
+  local prepare=()
+  if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
+  [ "$1" = -- ] && shift
+  local args=()
+  while [ $# -gt 0 ]; do
+    args+=(-n "$1" "$2")
+    shift 2
+  done
+  echo
+  echo "== $group"
+  hyperfine --style basic --warmup 1 --runs "$runs" "${prepare[@]}" \
+    --export-csv "out/$group.csv" "${args[@]}"
+  # command,mean,stddev,median,user,system,min,max (labels hold no comma)
+  while IFS=, read -r label _ _ median _; do
+    [ "$label" = command ] && continue
+    MEDIAN[$label]=$median
+  done < "out/$group.csv"
+}
+
+S=$BIN/scrivel
+echo
+echo "== load before timing: $(uptime)"
+
+time_group document "$RUNS" -- \
+  "cat" "cat doc-big.scr > out/cat.txt" \
+  "scrivel" "$S doc-big.scr out/doc.vel -D PRO" \
+  "perl" "perl $PEERS/subst_symbols.pl doc-big.scr > out/doc.pl.txt" \
+  "cpp -traditional -P" "cpp -traditional -P -DPRO doc-big.c -o out/doc.trad.txt" \
+  "m4" "m4 -P -DPRO doc-big.m4 > out/doc.m4.txt"
+peers=("perl" "cpp -traditional -P" "m4")
+if [ "$have_clang" = 1 ]; then
+  time_group document-clang "$RUNS" -- \
+    "clang -E -P" "clang -E -P -DPRO doc-big.c -o out/doc.clang.txt"
+  peers+=("clang -E -P")
+fi
+time_group document-cpp "$SLOW_RUNS" -- \
+  "cpp -P" "cpp -P -DPRO doc-big.c -o out/doc.cpp.txt"
+peers+=("cpp -P")
+
+time_group symbols "$RUNS" -- \
+  "scrivel $SYMS_FEW symbols" "$S doc-few.scr out/few.vel -D PRO" \
+  "scrivel $SYMS_MANY symbols" "$S doc-many.scr out/many.vel -D PRO" \
+  "scrivel $DOC_SMALL lines" "$S doc-small.scr out/small.vel -D PRO"
+
+time_group defines "$RUNS" -- \
+  "cpp -dM $HDR" "cpp -dM defs-$HDR.h -o out/defs.cpp.txt" \
+  "scrivel .imd $HDR_HALF" "$S imd-$HDR_HALF.scr out/imd-half.vel" \
+  "scrivel .imd $HDR" "$S imd-$HDR.scr out/imd.vel" \
+  "scrivel .imd $HDR_DOUBLE" "$S imd-$HDR_DOUBLE.scr out/imd-double.vel"
+
+time_group tree "$RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
+  "cp -r" "cp -r src out/t/src" \
+  "quillet" "$BIN/quillet 'src/*' out/t" \
+  "perl tree" "OUT=out/t perl $PEERS/escape_tree.pl src/*"
+time_group tree-sed "$SLOW_RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
+  "sed per file" "sh $PEERS/escape_tree_sed.sh out/t src/*"
+
+time_group exports "$RUNS" -- \
+  "cat exports" "cat EXPORTS.DEF > out/exports.txt" \
+  "tallier" "$BIN/tallier EXPORTS.DEF" \
+  "mawk" "mawk -f $PEERS/exports.awk EXPORTS.DEF > out/EXPORTS.awk"
+
+# ---- peak memory ------------------------------------------------------------------
+
+peak_kb() {  # the largest of three runs' maximum resident set sizes
+  local best=0 kb
+  for _ in 1 2 3; do
+    kb=$(/usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}')
+    [ "$kb" -gt "$best" ] && best=$kb
+  done
+  echo "$best"
+}
+RSS_SMALL=$(peak_kb "$S" doc-small.scr out/small.vel -D PRO)
+RSS_BIG=$(peak_kb "$S" doc-big.scr out/doc.vel -D PRO)
+
+echo
+echo "== load after timing: $(uptime)"
+
+# ---- summary -----------------------------------------------------------------
+
+echo
+echo "== medians (s)"
+for label in "${!MEDIAN[@]}"; do printf '  %-28s %8.3f\n' "$label" "${MEDIAN[$label]}"; done | sort
+printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_SMALL" "$DOC_SMALL"
+printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_BIG" "$DOC_BIG"
+
+fastest=${peers[0]}
+for p in "${peers[@]}"; do
+  awk -v a="${MEDIAN[$p]}" -v b="${MEDIAN[$fastest]}" 'BEGIN { exit !(a < b) }' && fastest=$p
+done
+
+missed=0
+# ratio LABEL NUMERATOR DENOMINATOR LIMIT
+ratio() {
+  local verdict
+  verdict=$(awk -v a="$2" -v b="$3" -v l="$4" 'BEGIN { r = a / b; printf "%7.3f  (target <= %s)  %s", r, l, (r <= l ? "met" : "MISSED") }')
+  printf '  %-52s %s\n' "$1" "$verdict"
+  case $verdict in *MISSED) missed=$((missed + 1)) ;; esac
+}
+echo
+echo "== ratios"
+ratio "scrivel / fastest peer ($fastest), $DOC_BIG lines" "${MEDIAN[scrivel]}" "${MEDIAN[$fastest]}" 0.333
+ratio "scrivel / cat, $DOC_BIG lines" "${MEDIAN[scrivel]}" "${MEDIAN[cat]}" 5
+ratio "scrivel $SYMS_MANY symbols / $SYMS_FEW symbols" "${MEDIAN[scrivel $SYMS_MANY symbols]}" "${MEDIAN[scrivel $SYMS_FEW symbols]}" 1.3
+ratio "scrivel .imd $HDR / cpp -dM $HDR" "${MEDIAN[scrivel .imd $HDR]}" "${MEDIAN[cpp -dM $HDR]}" 1
+ratio "scrivel .imd $HDR / .imd $HDR_HALF (doubling N)" "${MEDIAN[scrivel .imd $HDR]}" "${MEDIAN[scrivel .imd $HDR_HALF]}" 2.3
+ratio "scrivel .imd $HDR_DOUBLE / .imd $HDR (doubling N)" "${MEDIAN[scrivel .imd $HDR_DOUBLE]}" "${MEDIAN[scrivel .imd $HDR]}" 2.3
+ratio "scrivel peak RSS $DOC_BIG / $DOC_SMALL lines" "$RSS_BIG" "$RSS_SMALL" 1.1
+ratio "quillet / perl (one process, per-line flush)" "${MEDIAN[quillet]}" "${MEDIAN[perl tree]}" 0.5
+ratio "quillet / sed per file" "${MEDIAN[quillet]}" "${MEDIAN[sed per file]}" 0.1
+ratio "tallier / mawk with fflush()" "${MEDIAN[tallier]}" "${MEDIAN[mawk]}" 1
+echo
+awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" -v n="$((DOC_BIG / DOC_SMALL))" \
+  'BEGIN { printf "  (for scale: scrivel %s lines / %s lines = %.2f, linear would be %d)\n", "'"$DOC_BIG"'", "'"$DOC_SMALL"'", b / a, n }'
+echo "  $missed target(s) missed"
