@@ -4,7 +4,7 @@
 #   man_messages.sh PAGE SOURCE_DIR...
 #
 # The messages are read off the string literals of the program's sources
-# (test files excluded): errors ("*** ERROR ***"), the preprocessor's
+# (tests and benchmarks excluded): errors ("*** ERROR ***"), the preprocessor's
 # warnings and notices (text after two blanks), usage lines, and the
 # converters' failure messages ("Cannot ...", and texts ending in ": "
 # that are followed by a name). Each text between printf conversions must
@@ -24,7 +24,7 @@ if [ ! -s "$work/page" ]; then
   exit 1
 fi
 
-mapfile -t sources < <(find "$@" -name '*.cc' ! -name '*_test.cc' | sort)
+mapfile -t sources < <(find "$@" -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' | sort)
 if [ "${#sources[@]}" -eq 0 ]; then
   echo "no sources under: $*"
   exit 1
