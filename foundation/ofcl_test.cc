@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 class FileTree : public ::testing::Test {
 protected:
   void SetUp() override {
-    char name[] = "/tmp/ofcl_test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (fs::temp_directory_path() / "ofcl_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     root = name;
     for (const char* dir : {"sub.c", "adir", "adir/deeper", "zdir", ".dot"})
       fs::create_directory(root + "/" + dir);

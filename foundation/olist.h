@@ -184,14 +184,23 @@ public:
   }
   // The const forms walk the links from the first node to the last and leave
   // the cursor alone.
+  // The follower is taken before the call, so the visited node may go.
   virtual void forEach(ConstFunction function) const {
-    for (OListNode* n = headNode(); n; n = n->next) function(static_cast<const T*>(n->element));
+    for (OListNode *n = headNode(), *follower; n; n = follower) {
+      follower = n->next;
+      function(static_cast<const T*>(n->element));
+    }
   }
   virtual void forEach(OConstIterator<T>& visitor) const {
-    for (OListNode* n = headNode(); n; n = n->next) visitor.apply(static_cast<const T*>(n->element));
+    for (OListNode *n = headNode(), *follower; n; n = follower) {
+      follower = n->next;
+      visitor.apply(static_cast<const T*>(n->element));
+    }
   }
   // The other forms walk with first and next: the cursor ends on the last
-  // node (unchanged when the list is empty).
+  // node (unchanged when the list is empty). A visited element may be
+  // removed; the walk then goes on from where remove left the cursor (after
+  // removing the first node that is its follower, which is passed over).
   virtual void forEach(Function function) {
     for (T* e = first(); e; e = next()) function(e);
   }

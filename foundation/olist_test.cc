@@ -303,6 +303,38 @@ TEST_F(ListOfFour, ForEachFormsAndTheCursor) {
   EXPECT_EQ(empty.currentNode(), nullptr);
 }
 
+// Removes every element it visits from the list it walks.
+struct Remover : OIterator<OString>, OConstIterator<OString> {
+  explicit Remover(OList<OString>& list) : list(list) {}
+  int apply(OString* s) override {
+    list.remove(s);
+    seen += s->text();
+    return 0;
+  }
+  int apply(const OString* s) override {
+    list.remove(s);
+    seen += s->text();
+    return 0;
+  }
+  OList<OString>& list;
+  std::string seen;
+};
+
+TEST_F(ListOfFour, AVisitorMayRemoveTheElementItVisits) {
+  Remover constWalk(list);
+  static_cast<const OList<OString>&>(list).forEach(static_cast<OConstIterator<OString>&>(constWalk));
+  EXPECT_EQ(constWalk.seen, "abcd");
+  EXPECT_TRUE(list.isEmpty());
+
+  // The cursor walk follows the cursor rules of remove: taking out the first
+  // node puts the cursor on its follower, which the next step then passes.
+  list.addLast(&a).addLast(&b).addLast(&c).addLast(&d);
+  Remover cursorWalk(list);
+  list.forEach(static_cast<OIterator<OString>&>(cursorWalk));
+  EXPECT_EQ(cursorWalk.seen, "acd");
+  EXPECT_EQ(contents(), "b");
+}
+
 TEST(StringList, AddsCopiesAndPrintsTheTexts) {
   List<OString> list;
   EXPECT_EQ(list.ownsElements(), 1);
