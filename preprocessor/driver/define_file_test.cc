@@ -217,6 +217,10 @@ TEST_F(DefineFileTest, ConditionalLevels) {
        {"!A", "!B", "!C", "D=1"}, ""},
       {"ifdef inside unevaluated if", "#if X\n#ifdef NOPE\n#define A 1\n#else\n#define B 1\n#endif\n#endif\n",
        {"A=1", "B=1"}, ""},
+      // "#else" of an "#if" leaves the level unevaluated, so a nested
+      // "#ifdef" still takes both its branches.
+      {"else of if", "#if X\n#else\n#ifdef NOPE\n#define A 1\n#else\n#define B 1\n#endif\n#endif\n",
+       {"A=1", "B=1"}, ""},
       {"elif with no level open", "#elif 1\n#define A 1\n#else\n#define B 1\n#endif\n#define C 1\n", {"A=1", "B=1", "C=1"}, ""},
       {"directives in any case", "#IFDEF NOPE\n#Define A 1\n#ENDIF\n#Define B 1\n", {"!A", "B=1"}, ""},
       {"misplaced else and endif", "#else\n#endif\n#define A 1\n", {"A=1"},
