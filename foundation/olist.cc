@@ -191,9 +191,9 @@ List<OString>& List<OString>::operator+=(const OString* item) {
   return *this;
 }
 
+// Built straight into the list's own copy: one string per name, not two.
 List<OString>& List<OString>::operator+=(const char* s) {
-  OString item(s);
-  add(item);
+  addLast(new OString(s));
   return *this;
 }
 
