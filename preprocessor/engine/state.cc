@@ -53,6 +53,9 @@ void ResetRunState() {
   run.symBuilt = 0;
   run.symGiveUp = 0;
   run.symMarked.clear();
+  run.symGeneration = 0;
+  run.symRunawayGeneration = 0;
+  run.symRunaway.clear();
   run.openFiles.clear();
 }
 

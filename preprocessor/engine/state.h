@@ -127,6 +127,12 @@ struct RunState {
   size_t symBuilt = 0;
   int symGiveUp = 0;
   std::vector<SymbolEntry*> symMarked;
+  // Names whose resolution gave up (with why), so a runaway value that is
+  // referenced again costs one lookup. Valid while no plain symbol has
+  // changed (symGeneration counts the changes) and no macro symbol exists.
+  uint64_t symGeneration = 0;
+  uint64_t symRunawayGeneration = 0;
+  std::unordered_map<std::string, int> symRunaway;
 
   // Files being read right now (imbeds and C define files), innermost last,
   // so cycles and runaway nesting are caught.

@@ -128,6 +128,7 @@ SymbolEntry* FindSymbol(const std::string& name) {
 
 void PutSymbolInTable(const std::string& name, const std::string& value, SymbolList& list,
                       const char* file, long line) {
+  ++run.symGeneration;
   SymbolEntry* existing = nullptr;
   if (list.indexed) {
     auto it = list.index.find(name);
@@ -205,10 +206,29 @@ int SetSymbol(const char* args, const char* file, long line) {
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.symGiveUp = 0;
   run.symBuilt = 0;
+  // Only the plain symbols decide a resolution when there are no macro
+  // symbols, so a name that ran away before runs away again until a plain
+  // symbol changes: say so at once instead of doing the work again.
+  const bool plainOnly = run.macSymbols.first == nullptr;
+  if (plainOnly && !run.symRunaway.empty()) {
+    if (run.symRunawayGeneration != run.symGeneration) {
+      run.symRunaway.clear();
+    } else if (auto it = run.symRunaway.find(text); it != run.symRunaway.end()) {
+      run.symGiveUp = it->second;
+    }
+  }
   const std::string given = text;
-  const int result = Resolve(text, file, line);
-  if (!run.symGiveUp) return result;
-  text = given;
+  int result = 0;
+  if (!run.symGiveUp) {
+    result = Resolve(text, file, line);
+    if (!run.symGiveUp) return result;
+    text = given;
+    if (plainOnly) {
+      if (run.symRunaway.size() >= 1024) run.symRunaway.clear();  // stays small
+      run.symRunawayGeneration = run.symGeneration;
+      run.symRunaway.emplace(given, run.symGiveUp);
+    }
+  }
   if (run.symGiveUp == kGaveUpDepth) {
     Diag(DiagKind::Error, file, line,
          " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());

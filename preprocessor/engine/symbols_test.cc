@@ -187,6 +187,28 @@ TEST_F(Symbols, RunawayResolutionsGiveUpOnce) {
   }
 }
 
+// A name that ran away is known to run away until a plain symbol changes.
+TEST_F(Symbols, RunawayNameStaysRefusedUntilASymbolChanges) {
+  CapturedRun capture;
+  for (int i = 0; i < 40; ++i) {
+    std::string next = "&s" + std::to_string(i + 1) + ".";
+    PutSymbolInTable("s" + std::to_string(i), next + next, run.symbols, "f.vmk", 1);
+  }
+  const std::string refused = "<f.vmk:      2> *** ERROR *** Symbol value too long =>s0<=. Symbol ignored.\n";
+  for (int time = 0; time < 2; ++time) {
+    std::string text = "s0";
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 2), 0);
+    EXPECT_EQ(text, "s0");
+    EXPECT_NE(run.symGiveUp, 0);
+  }
+  EXPECT_EQ(capture.Messages(), refused + refused);
+
+  PutSymbolInTable("s3", "ok", run.symbols, "f.vmk", 1);
+  std::string text = "s0";
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 2), 1);
+  EXPECT_EQ(text, "okokokokokokokok");
+}
+
 TEST_F(Symbols, LongNamesAndValuesWork) {
   CapturedRun capture;
   std::string name(600, 'n');
