@@ -1,0 +1,3 @@
+#define S1 one
+#include "self.h"
+#define S2 two
