@@ -88,15 +88,15 @@ fi
 mkdir -p out
 
 lines() { wc -l < "$1" | tr -d ' '; }
-size_mb() { du -m "$1" | cut -f1; }
+size_mb() { cat "$@" | wc -c | awk '{ printf "%.1f", $1 / 1e6 }'; }
 
 echo
 echo "== inputs"
-printf '  document        %8s lines  %4s MB  %s symbols (doc-big.scr)\n' "$(lines doc-big.scr)" "$(size_mb doc-big.scr)" "$SYMS"
-printf '  small document  %8s lines  %4s MB  %s symbols (doc-small.scr)\n' "$(lines doc-small.scr)" "$(size_mb doc-small.scr)" "$SYMS"
+printf '  document        %8s lines  %5s MB  %s symbols (doc-big.scr)\n' "$(lines doc-big.scr)" "$(size_mb doc-big.scr)" "$SYMS"
+printf '  small document  %8s lines  %5s MB  %s symbols (doc-small.scr)\n' "$(lines doc-small.scr)" "$(size_mb doc-small.scr)" "$SYMS"
 printf '  few / many      %s and %s symbols over the same %s-line body\n' "$SYMS_FEW" "$SYMS_MANY" "$DOC_BIG"
 printf '  headers         %s, %s and %s #define lines\n' "$(grep -c '^#define' "defs-$HDR_HALF.h")" "$(grep -c '^#define' "defs-$HDR.h")" "$(grep -c '^#define' "defs-$HDR_DOUBLE.h")"
-printf '  source tree     %s files, %s MB (src/)\n' "$(find src -type f | wc -l)" "$(size_mb src)"
+printf '  source tree     %s files, %s MB (src/)\n' "$(find src -type f | wc -l)" "$(size_mb src/*)"
 printf '  export list     %s lines (EXPORTS.DEF)\n' "$(lines EXPORTS.DEF)"
 
 # ---- sanity: every command does its work -----------------------------------------
@@ -114,7 +114,7 @@ printf '  output lines: scrivel %s, m4 %s (the same content in two dialects)\n' 
 "$BIN/scrivel" "imd-$HDR.scr" out/check-imd.vel > out/check-imd.msg
 grep -q 'ERROR' out/check-imd.msg && fail "scrivel reported errors on imd-$HDR.scr"
 grep -q '&' out/check-imd.vel && fail "scrivel left a reference unresolved after .imd: $(cat out/check-imd.vel)"
-printf '  .imd output: %s' "$(cat out/check-imd.vel)"
+printf '  .imd output: %s\n' "$(cat out/check-imd.vel)"
 rm -rf out/q && mkdir out/q && "$BIN/quillet" 'src/*' out/q > /dev/null
 [ "$(ls out/q | wc -l)" = "$FILES" ] || fail "quillet wrote $(ls out/q | wc -l) of $FILES files"
 rm -rf out/p && mkdir out/p && OUT=out/p perl "$PEERS/escape_tree.pl" src/*
@@ -127,7 +127,7 @@ printf '  tallier: %s export lines, the same bytes as the awk peer\n' "$(lines E
 
 # ---- timing -------------------------------------------------------------------
 
-declare -A MEDIAN
+declare -A MEDIAN CPU
 # time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
 time_group() {
   local group=$1 runs=$2
@@ -145,9 +145,10 @@ time_group() {
   hyperfine --style basic --warmup 1 --runs "$runs" "${prepare[@]}" \
     --export-csv "out/$group.csv" "${args[@]}"
   # command,mean,stddev,median,user,system,min,max (labels hold no comma)
-  while IFS=, read -r label _ _ median _; do
+  while IFS=, read -r label _ _ median user system _; do
     [ "$label" = command ] && continue
     MEDIAN[$label]=$median
+    CPU[$label]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.4f", u + s }')
   done < "out/$group.csv"
 }
 
@@ -213,37 +214,53 @@ echo "== load after timing: $(uptime)"
 # ---- summary -----------------------------------------------------------------
 
 echo
-echo "== medians (s)"
-for label in "${!MEDIAN[@]}"; do printf '  %-28s %8.3f\n' "$label" "${MEDIAN[$label]}"; done | sort
+echo "== times (s): median wall clock, and mean CPU (user + system) of the same runs"
+printf '  %-28s %8s %8s\n' "" "wall" "cpu"
+for label in "${!MEDIAN[@]}"; do
+  printf '  %-28s %8.3f %8.3f\n' "$label" "${MEDIAN[$label]}" "${CPU[$label]}"
+done | sort
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_SMALL" "$DOC_SMALL"
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_BIG" "$DOC_BIG"
 
-fastest=${peers[0]}
+# The fastest peer that substitutes, by wall clock and by CPU time.
+fastest=${peers[0]} fastest_cpu=${peers[0]}
 for p in "${peers[@]}"; do
   awk -v a="${MEDIAN[$p]}" -v b="${MEDIAN[$fastest]}" 'BEGIN { exit !(a < b) }' && fastest=$p
+  awk -v a="${CPU[$p]}" -v b="${CPU[$fastest_cpu]}" 'BEGIN { exit !(a < b) }' && fastest_cpu=$p
 done
 
 missed=0
-# ratio LABEL NUMERATOR DENOMINATOR LIMIT
+# verdict NUMERATOR DENOMINATOR LIMIT: the ratio, the limit and met/MISSED
+verdict() {
+  awk -v a="$1" -v b="$2" -v l="$3" \
+    'BEGIN { r = a / b; printf "%7.3f  (<= %-5s %-6s)", r, l, (r <= l ? "met" : "MISSED") }'
+}
+# ratio LABEL LIMIT NUMERATOR-LABEL DENOMINATOR-LABEL [CPU-DENOMINATOR-LABEL]:
+# the ratio of the wall-clock medians, which the target is about, and
+# beside it the ratio of the CPU times, which a busy machine disturbs less.
 ratio() {
-  local verdict
-  verdict=$(awk -v a="$2" -v b="$3" -v l="$4" 'BEGIN { r = a / b; printf "%7.3f  (target <= %s)  %s", r, l, (r <= l ? "met" : "MISSED") }')
-  printf '  %-52s %s\n' "$1" "$verdict"
-  case $verdict in *MISSED) missed=$((missed + 1)) ;; esac
+  local wall cpu
+  wall=$(verdict "${MEDIAN[$3]}" "${MEDIAN[$4]}" "$2")
+  cpu=$(verdict "${CPU[$3]}" "${CPU[${5:-$4}]}" "$2")
+  printf '  %-50s %s   cpu %s\n' "$1" "$wall" "${cpu%%(*}"
+  case $wall in *MISSED*) missed=$((missed + 1)) ;; esac
 }
 echo
-echo "== ratios"
-ratio "scrivel / fastest peer ($fastest), $DOC_BIG lines" "${MEDIAN[scrivel]}" "${MEDIAN[$fastest]}" 0.333
-ratio "scrivel / cat, $DOC_BIG lines" "${MEDIAN[scrivel]}" "${MEDIAN[cat]}" 5
-ratio "scrivel $SYMS_MANY symbols / $SYMS_FEW symbols" "${MEDIAN[scrivel $SYMS_MANY symbols]}" "${MEDIAN[scrivel $SYMS_FEW symbols]}" 1.3
-ratio "scrivel .imd $HDR / cpp -dM $HDR" "${MEDIAN[scrivel .imd $HDR]}" "${MEDIAN[cpp -dM $HDR]}" 1
-ratio "scrivel .imd $HDR / .imd $HDR_HALF (doubling N)" "${MEDIAN[scrivel .imd $HDR]}" "${MEDIAN[scrivel .imd $HDR_HALF]}" 2.3
-ratio "scrivel .imd $HDR_DOUBLE / .imd $HDR (doubling N)" "${MEDIAN[scrivel .imd $HDR_DOUBLE]}" "${MEDIAN[scrivel .imd $HDR]}" 2.3
-ratio "scrivel peak RSS $DOC_BIG / $DOC_SMALL lines" "$RSS_BIG" "$RSS_SMALL" 1.1
-ratio "quillet / perl (one process, per-line flush)" "${MEDIAN[quillet]}" "${MEDIAN[perl tree]}" 0.5
-ratio "quillet / sed per file" "${MEDIAN[quillet]}" "${MEDIAN[sed per file]}" 0.1
-ratio "tallier / mawk with fflush()" "${MEDIAN[tallier]}" "${MEDIAN[mawk]}" 1
+echo "== ratios (wall-clock medians decide; the CPU-time ratio is beside them)"
+ratio "scrivel / fastest peer ($fastest; by cpu $fastest_cpu)" 0.333 scrivel "$fastest" "$fastest_cpu"
+ratio "scrivel / cat, $DOC_BIG lines" 5 scrivel cat
+ratio "scrivel $SYMS_MANY symbols / $SYMS_FEW symbols" 1.3 "scrivel $SYMS_MANY symbols" "scrivel $SYMS_FEW symbols"
+ratio "scrivel .imd $HDR / cpp -dM $HDR" 1 "scrivel .imd $HDR" "cpp -dM $HDR"
+ratio "scrivel .imd $HDR / .imd $HDR_HALF (doubling N)" 2.3 "scrivel .imd $HDR" "scrivel .imd $HDR_HALF"
+ratio "scrivel .imd $HDR_DOUBLE / .imd $HDR (doubling N)" 2.3 "scrivel .imd $HDR_DOUBLE" "scrivel .imd $HDR"
+ratio "quillet / perl (one process, per-line flush)" 0.5 quillet "perl tree"
+ratio "quillet / sed per file" 0.1 quillet "sed per file"
+ratio "tallier / mawk with fflush()" 1 tallier mawk
+rss=$(verdict "$RSS_BIG" "$RSS_SMALL" 1.1)
+printf '  %-50s %s\n' "scrivel peak RSS $DOC_BIG / $DOC_SMALL lines" "$rss"
+case $rss in *MISSED*) missed=$((missed + 1)) ;; esac
 echo
-awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" -v n="$((DOC_BIG / DOC_SMALL))" \
-  'BEGIN { printf "  (for scale: scrivel %s lines / %s lines = %.2f, linear would be %d)\n", "'"$DOC_BIG"'", "'"$DOC_SMALL"'", b / a, n }'
+awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" \
+  -v big="$DOC_BIG" -v small="$DOC_SMALL" \
+  'BEGIN { printf "  for scale: scrivel on %d lines takes %.2f x the time of %d lines (linear: %d)\n", big, b / a, small, big / small }'
 echo "  $missed target(s) missed"
