@@ -1,0 +1,129 @@
+// The whole preprocessor run in-process on fuzzer-chosen bytes.
+//
+// Input layout:
+//   byte 0      option bits: 1 -W, 2 -V, 4 -N, 8 -S, 16 Shift-JIS locale
+//               (double-byte lead bytes), 32 an argument line follows
+//   [bit 32]    bytes up to the first line feed (at most 255), split at
+//               blanks into further command-line arguments (-D NAME=VALUE,
+//               quoted values, invalid options, ...)
+//   the rest    the input file. The same bytes are also written as the file
+//               "x" and the C define file "x.h" in a folder on INCLUDE, so
+//               ".im x", ".imd x.h", "#include x.h" and ":artwork name='x'."
+//               reach them (and their cycles).
+//
+// Every run must end with exit code 0 or 8 and, when it ends normally, leave
+// no symbol or macro marked in use, no attribute behind and no file open.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/scrivel.h"
+#include "engine/state.h"
+
+namespace {
+
+std::string g_dir;
+std::string g_input;
+FILE* g_sink = nullptr;
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (size && fwrite(data, 1, size, f) != size) abort();
+  fclose(f);
+}
+
+void CheckRunEndedClean() {
+  using scrivel::run;
+  if (!run.openFiles.empty()) abort();
+  if (run.macroDepth != 0 || run.symDepth != 0 || !run.symMarked.empty()) abort();
+  if (run.macSymbols.first != nullptr) abort();
+  for (auto* s = run.symbols.first; s; s = s->next) {
+    if (s->inUse) abort();
+  }
+  for (auto* m = run.macros.first; m; m = m->next) {
+    if (m->inUse) abort();
+  }
+}
+
+void RemoveScratch() {
+  for (const char* leaf : {"/in.vel", "/x", "/x.h"}) unlink((g_dir + leaf).c_str());
+  rmdir(g_dir.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char tmpl[] = "/tmp/scrivel-fuzz.XXXXXX";
+  if (!mkdtemp(tmpl)) abort();
+  g_dir = tmpl;
+  g_input = g_dir + "/in.vel";
+  atexit(RemoveScratch);
+  setenv("INCLUDE", g_dir.c_str(), 1);
+  g_sink = fopen("/dev/null", "w");
+  if (!g_sink) abort();
+
+  // The double-byte paths are only reached under a double-byte locale.
+  // Where LOCPATH names a locale folder, that locale must be there.
+  if (getenv("LOCPATH")) {
+    setenv("LC_ALL", "ja_JP.SJIS", 1);
+    if (!setlocale(LC_CTYPE, "") || MB_CUR_MAX != 2) {
+      fprintf(stderr, "scrivel_run fuzzer: Shift-JIS locale not found under LOCPATH\n");
+      abort();
+    }
+    setlocale(LC_CTYPE, "C");
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t flags = data[0];
+  ++data;
+  --size;
+
+  std::vector<std::string> args = {"scrivel", g_input, "/dev/null"};
+  if (flags & 1) args.push_back("-W");
+  if (flags & 2) args.push_back("-V");
+  if (flags & 4) args.push_back("-N");
+  if (flags & 8) args.push_back("-S");
+  if (flags & 32) {
+    size_t end = 0;
+    while (end < size && end < 255 && data[end] != '\n') ++end;
+    std::string word;
+    for (size_t i = 0; i < end; ++i) {
+      const char c = static_cast<char>(data[i]);
+      if (c == ' ') {
+        if (!word.empty()) args.push_back(word);
+        word.clear();
+      } else if (c != '\0') {
+        word += c;
+      }
+    }
+    if (!word.empty()) args.push_back(word);
+    if (end < size) ++end;  // the line feed
+    data += end;
+    size -= end;
+  }
+  setenv("LC_ALL", (flags & 16) ? "ja_JP.SJIS" : "C", 1);
+
+  WriteFile(g_input, data, size);
+  WriteFile(g_dir + "/x", data, size);
+  WriteFile(g_dir + "/x.h", data, size);
+
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  scrivel::run.msgout = g_sink;
+  const int code = scrivel::RunScrivel(static_cast<int>(argv.size()), argv.data());
+  if (code != 0 && code != 8) abort();
+  if (code == 0) CheckRunEndedClean();
+  scrivel::run.msgout = g_sink;
+  return 0;
+}

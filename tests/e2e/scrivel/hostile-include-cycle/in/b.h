@@ -1,0 +1,3 @@
+#define B 2
+#include "a.h"
+#define B_END &A.
