@@ -241,6 +241,12 @@ void StringOps(Input& in) {
         break;
     }
     Same(s, m);
+    // Appending a string to itself doubles it: keep the texts small, so
+    // the run measures the library and not the copying of megabytes.
+    if (m && m->size() > 4096) {
+      s.assign(nullptr);
+      m.reset();
+    }
   }
 }
 
