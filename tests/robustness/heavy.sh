@@ -40,7 +40,7 @@ VEL
   yes "$(cat block.vel)" | head -n $((size_mb * 1048576 / block_size * 8))
 } >doc.vel
 echo "document: $(($(wc -c <doc.vel) / 1048576)) MB"
-INCLUDE=. /usr/bin/time -f '%e s elapsed, peak %M KB' -o time.txt \
+INCLUDE=. /usr/bin/time -f '%e s elapsed, %U s user, peak %M KB' -o time.txt \
   "$bin/scrivel" doc.vel out.vel >messages.txt
 code=$?
 [ "$code" = 0 ] || note "scrivel ended with exit code $code on the large document"
