@@ -12,5 +12,6 @@
 #else
 #define MAX_WIDGETS 256    /* per dialog */
 #endif
+#define MAX_DIALOGS MAX_WIDGETS/16
 
 #endif
