@@ -12,21 +12,6 @@ namespace scrivel {
 
 namespace {
 
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// True when `text` begins with `word` (upper case), letters compared
-// without regard to case.
-bool StartsWithWord(const char* text, const char* word) {
-  for (; *word; ++text, ++word) {
-    if (AsciiUpper(*text) != *word) return false;
-  }
-  return true;
-}
-
-bool IsWord(const std::string& token, const char* word) {
-  return token.size() == strlen(word) && StartsWithWord(token.c_str(), word);
-}
-
 }  // namespace
 
 int StartCondition(const char* text, int16_t* deleting, const char* file, long line) {
@@ -51,9 +36,9 @@ int StartCondition(const char* text, int16_t* deleting, const char* file, long l
   std::string action(close + 1);
   RemoveWhiteSpace(action);
   bool insert;
-  if (StartsWithWord(action.c_str(), "INSERT")) {
+  if (StartsWithNoCase(action.c_str(), "INSERT")) {
     insert = true;
-  } else if (StartsWithWord(action.c_str(), "DELETE")) {
+  } else if (StartsWithNoCase(action.c_str(), "DELETE")) {
     insert = false;
   } else {
     Diag(DiagKind::Error, file, line,
@@ -81,9 +66,9 @@ int DetermineCondition(const char* condition, const char* file, long line) {
   bool or_pending = false;
   std::string name;
   for (const std::string& tok : tokens) {
-    if (IsWord(tok, "NOT")) {
+    if (EqualsNoCase(tok, "NOT")) {
       not_pending = true;
-    } else if (IsWord(tok, "OR")) {
+    } else if (EqualsNoCase(tok, "OR")) {
       // A true result before an "or" decides the whole condition, which is
       // why names side by side bind tighter than "or".
       or_pending = true;
@@ -121,7 +106,7 @@ int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* dele
     return 0;
   }
 
-  if (StartsWithWord(action.c_str(), "ON")) {
+  if (StartsWithNoCase(action.c_str(), "ON")) {
     if (run.current_config >= kMaxConfigs) {
       Diag(DiagKind::Error, file, line,
            " *** ERROR *** Too many nested configs.  '.config' ignored\n");
@@ -136,7 +121,7 @@ int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* dele
     return 1;
   }
 
-  if (StartsWithWord(action.c_str(), "OFF")) {
+  if (StartsWithNoCase(action.c_str(), "OFF")) {
     const std::string& innermost =
         run.current_config > 0 ? run.config_name[run.current_config - 1] : std::string();
     if (name != innermost) {

@@ -28,17 +28,6 @@ constexpr int16_t kIgnoring = 0;
 constexpr int16_t kTaking = 1;
 constexpr int16_t kTakingUnevaluated = 2;  // "#if"/"#elif": never evaluated
 
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsDirective(const std::string& token, const char* directive) {
-  const size_t n = strlen(directive);
-  if (token.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (AsciiUpper(token[i]) != directive[i]) return false;
-  }
-  return true;
-}
-
 // ---- Expressions -------------------------------------------------------------
 
 // Applies `op` to the running value in 32-bit two's-complement arithmetic,
@@ -175,11 +164,11 @@ void DefineReader::Handle(char* text) {
   RemoveWhiteSpace(text);
   GetNextToken(text, directive);
   if (Obeying()) {
-    if (IsDirective(directive, "#DEFINE")) {
+    if (EqualsNoCase(directive, "#DEFINE")) {
       Define();
       return;
     }
-    if (IsDirective(directive, "#INCLUDE")) {
+    if (EqualsNoCase(directive, "#INCLUDE")) {
       Include(text + directive.size());
       return;
     }
@@ -240,8 +229,8 @@ void DefineReader::Include(const char* rest) {
 
 void DefineReader::Conditional() {
   const size_t depth = ifdefs.size();
-  const bool ifdef = IsDirective(directive, "#IFDEF");
-  if (ifdef || IsDirective(directive, "#IFNDEF")) {
+  const bool ifdef = EqualsNoCase(directive, "#IFDEF");
+  if (ifdef || EqualsNoCase(directive, "#IFNDEF")) {
     if (!EnclosingTaking(depth)) {
       // Inside an ignored level the name is not even read.
       ifdefs.push_back(ifdefs[depth - 1]);
@@ -250,21 +239,21 @@ void DefineReader::Conditional() {
     GetNextToken(nullptr, symbol);
     const bool defined = GetSymbolValue(symbol, name.c_str(), line) != 0;
     ifdefs.push_back(defined == ifdef ? kTaking : kIgnoring);
-  } else if (IsDirective(directive, "#IF")) {
+  } else if (EqualsNoCase(directive, "#IF")) {
     ifdefs.push_back(EnclosingTaking(depth) ? kTakingUnevaluated : ifdefs[depth - 1]);
-  } else if (IsDirective(directive, "#ELIF")) {
+  } else if (EqualsNoCase(directive, "#ELIF")) {
     if (depth == 0) {
       ifdefs.push_back(kTakingUnevaluated);
     } else {
       ifdefs[depth - 1] = EnclosingTaking(depth - 1) ? kTakingUnevaluated : ifdefs[depth - 2];
     }
-  } else if (IsDirective(directive, "#ELSE")) {
+  } else if (EqualsNoCase(directive, "#ELSE")) {
     if (depth == 0) {
       Diag(DiagKind::Notice, name.c_str(), line, "  #else found before #if, #else ignored.\n");
     } else if (ifdefs[depth - 1] != kTakingUnevaluated && EnclosingTaking(depth - 1)) {
       ifdefs[depth - 1] = ifdefs[depth - 1] == kTaking ? kIgnoring : kTaking;
     }
-  } else if (IsDirective(directive, "#ENDIF")) {
+  } else if (EqualsNoCase(directive, "#ENDIF")) {
     if (depth == 0) {
       Diag(DiagKind::Notice, name.c_str(), line, "  #endif found before #if, #endif ignored.\n");
     } else {

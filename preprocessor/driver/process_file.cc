@@ -96,20 +96,10 @@ constexpr Prefix kPrefixes[] = {
     {".config ", 8, Directive::Config},
 };
 
-// `line` begins with `prefix`, letters compared without regard to case.
-bool HasPrefix(const char* line, const char* prefix, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char a = static_cast<unsigned char>(line[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (a != static_cast<unsigned char>(prefix[i])) return false;
-  }
-  return true;
-}
-
 Directive FindDirective(const char* line) {
   if (line[0] != '.') return Directive::None;
   for (const Prefix& p : kPrefixes) {
-    if (HasPrefix(line, p.text, p.length)) return p.directive;
+    if (StartsWithNoCase(line, {p.text, p.length})) return p.directive;
   }
   return Directive::None;
 }
@@ -165,7 +155,7 @@ void ProcessFile(const char* name) {
     if (run.verbose) fprintf(run.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
 
     if (defining_macro) {
-      if (HasPrefix(line, ".dm ", 4)) {
+      if (StartsWithNoCase(line, ".dm ")) {
         ProcessMacro(line + 4, &defining_macro, name, lineNumber);
       } else {
         AddLineToMacro(line, name, lineNumber);

@@ -21,16 +21,6 @@ constexpr int kMaxMacroDepth = 100;
 constexpr char kAttvalPrefix[] = ".gs attval ";
 constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
 
-bool IsAttvalLine(const std::string& text) {
-  if (text.size() < kAttvalLength) return false;
-  for (size_t i = 0; i < kAttvalLength; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kAttvalPrefix[i]) return false;
-  }
-  return true;
-}
-
 // Plain a-z upper-casing: attribute names are not subject to the locale's
 // mapping. A double-byte character is left whole; its trail byte may look
 // like a letter but changing it would make it another character.
@@ -112,7 +102,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
-    if (IsAttvalLine(text)) {
+    if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {
       UpperCaseAttributes(text);
       continue;
     }

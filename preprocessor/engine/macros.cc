@@ -12,19 +12,6 @@ namespace scrivel {
 
 namespace {
 
-// Case-insensitive comparison of the first `n` characters of `text` with the
-// upper-case keyword `word` (letters A to Z only; a shorter text never
-// matches).
-bool StartsWithWord(const std::string& text, const char* word, size_t n) {
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 [[noreturn]] void OutOfMemory(const char* file, long line, const char* what) {
   Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for %s.\n", what);
   EndRun(8);
@@ -69,12 +56,12 @@ int ProcessMacro(const char* args, int16_t* defining, const char* file, long lin
 
   // Only the start of each word counts: ".dm offset" closes, ".dm x only"
   // opens x.
-  if (StartsWithWord(nameWord, "OFF", 3)) {
+  if (StartsWithNoCase(nameWord.c_str(), "OFF")) {
     run.CurrentMacro = nullptr;
     *defining = 0;
     return 1;
   }
-  if (StartsWithWord(actionWord, "ON", 2)) {
+  if (StartsWithNoCase(actionWord.c_str(), "ON")) {
     PutMacroInTable(nameWord.c_str(), file, line);
     *defining = 1;
     return 1;

@@ -8,25 +8,25 @@ namespace scrivel {
 
 RunState run;
 
-void SymbolList::Clear() {
-  for (SymbolEntry* entry = first; entry;) {
-    SymbolEntry* next = entry->next;
+namespace {
+
+// Frees a singly linked list of records and empties its anchors and index.
+template <typename List>
+void FreeChain(List& list) {
+  for (auto* entry = list.first; entry;) {
+    auto* next = entry->next;
     delete entry;
     entry = next;
   }
-  first = last = nullptr;
-  index.clear();
+  list.first = list.last = nullptr;
+  list.index.clear();
 }
 
-void MacroList::Clear() {
-  for (MacroEntry* entry = first; entry;) {
-    MacroEntry* next = entry->next;
-    delete entry;
-    entry = next;
-  }
-  first = last = nullptr;
-  index.clear();
-}
+}  // namespace
+
+void SymbolList::Clear() { FreeChain(*this); }
+
+void MacroList::Clear() { FreeChain(*this); }
 
 void ResetRunState() {
   run.allow_warnings = 0;

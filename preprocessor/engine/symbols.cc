@@ -15,19 +15,6 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 // without end.
 constexpr size_t kCallCost = 16;
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    unsigned char a = static_cast<unsigned char>(text[i]);
-    unsigned char b = static_cast<unsigned char>(prefix[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
 bool Charge(size_t bytes) {
@@ -183,12 +170,12 @@ int SetSymbol(const char* args, const char* file, long line) {
   std::string textWord;
   GetNextToken(args, symbolWord);
   GetNextToken(nullptr, textWord);
-  if (!StartsWithNoCase(symbolWord, "symbol=")) {
+  if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
     Diag(DiagKind::Error, file, line,
          " *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n");
     return 0;
   }
-  if (!StartsWithNoCase(textWord, "text='")) {
+  if (!StartsWithNoCase(textWord.c_str(), "text='")) {
     Diag(DiagKind::Error, file, line,
          " *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n");
     return 0;

@@ -146,4 +146,26 @@ int GetNextToken(const char* text, std::string& out) {
   return out.empty() ? kNoToken : result;
 }
 
+namespace {
+
+inline unsigned char AsciiLower(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+}  // namespace
+
+bool StartsWithNoCase(const char* text, std::string_view prefix) {
+  // A terminator in `text` never equals a prefix character, so the loop
+  // stops there without reading past it.
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool EqualsNoCase(const std::string& text, std::string_view word) {
+  return text.size() == word.size() && StartsWithNoCase(text.c_str(), word);
+}
+
 }  // namespace scrivel

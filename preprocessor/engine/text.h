@@ -6,6 +6,7 @@
 #define SCRIVEL_ENGINE_TEXT_H
 
 #include <string>
+#include <string_view>
 
 #include "engine/state.h"
 
@@ -44,6 +45,14 @@ inline size_t UnitLength(const char* p) {
 inline bool IsDbcsBlank(const char* p) {
   return static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40 && IsDBCSChar(0x81);
 }
+
+// `text` begins with `prefix`, the letters A to Z compared without regard to
+// case and no locale consulted: the test for directive prefixes and keywords
+// such as "symbol=", "ON" or "#define". Stops at the text's terminator.
+bool StartsWithNoCase(const char* text, std::string_view prefix);
+
+// The whole of `text` equals `word`, compared as by StartsWithNoCase.
+bool EqualsNoCase(const std::string& text, std::string_view word);
 
 // Results of GetNextToken.
 enum : int {
