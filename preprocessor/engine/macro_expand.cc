@@ -17,6 +17,18 @@ namespace {
 // long chain of macros that call each other cannot exhaust the stack.
 constexpr int kMaxMacroDepth = 100;
 
+// One macro reference in the text may write at most this many body lines,
+// its nested expansions included. Macros that each call the next twice
+// double the work at every level: without a bound, forty of them would
+// write a trillion lines.
+constexpr long kMaxExpandedLines = 1L << 20;
+
+// The outermost expansion in progress: the macro its reference named, the
+// body lines written for it so far, and whether it has been cut short.
+const MacroEntry* outermost = nullptr;
+long expandedLines = 0;
+bool expansionCut = false;
+
 // A body line that renames attributes instead of being written.
 constexpr char kAttvalPrefix[] = ".gs attval ";
 constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
@@ -80,6 +92,13 @@ void StoreAttributes(const char* attributes, const char* file, long line) {
 }  // namespace
 
 void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, long line) {
+  if (run.macroDepth == 0) {
+    outermost = macro;
+    expandedLines = 0;
+    expansionCut = false;
+  } else if (expansionCut) {
+    return;  // the outermost expansion is over; unwind without writing
+  }
   if (macro->inUse) {
     Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive macro =>%s<=. Macro ignored.\n",
          macro->name.c_str());
@@ -102,6 +121,15 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
+    if (++expandedLines > kMaxExpandedLines) {
+      if (!expansionCut) {
+        Diag(DiagKind::Error, file, line,
+             " *** ERROR *** Macro expansion too long =>%s<=. Expansion cut short.\n",
+             outermost->name.c_str());
+      }
+      expansionCut = true;
+      break;
+    }
     if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {
       UpperCaseAttributes(text);
       continue;
