@@ -1,6 +1,7 @@
 #include "engine/symbols.h"
 
 #include <new>
+#include <vector>
 
 #include "engine/text.h"
 
@@ -14,6 +15,9 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 // builds, so values that expand into nothing still cannot multiply the work
 // without end.
 constexpr size_t kCallCost = 16;
+
+// The symbols reported recursive in the resolution in progress, in order.
+std::vector<SymbolEntry*> recursiveReports;
 
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
@@ -64,12 +68,23 @@ int Resolve(std::string& text, const char* file, long line) {
         continue;
       }
       std::string inner = text.substr(a + 1, end - a - 1);
+      const size_t reportsBefore = recursiveReports.size();
       const int found = Resolve(inner, file, line);
       if (run.symGiveUp) goto done;
+      // A reference that the inner resolution found recursive is still in
+      // its value. If this call is not resolving that symbol itself, trying
+      // the reference again here would resolve it afresh, insert the same
+      // value with the same reference, and so on until the budget is spent,
+      // with an error each time: the value is inserted as it came back.
+      bool rescan = true;
+      for (size_t i = reportsBefore; i < recursiveReports.size(); ++i) {
+        if (!recursiveReports[i]->inUse) rescan = false;
+      }
       if (found) {
         if (!Charge(inner.size())) goto done;
         text.replace(a, end + 1 - a, inner);
-        scan = a;  // the inserted value may hold references of its own
+        // The inserted value may hold references of its own.
+        scan = rescan ? a : a + inner.size();
       } else {
         Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
              inner.c_str());
@@ -83,6 +98,7 @@ int Resolve(std::string& text, const char* file, long line) {
     if (symbol->inUse) {
       Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
            symbol->name.c_str());
+      recursiveReports.push_back(symbol);
       break;
     }
     if (!Charge(symbol->value.size())) break;
@@ -193,6 +209,7 @@ int SetSymbol(const char* args, const char* file, long line) {
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.symGiveUp = 0;
   run.symBuilt = 0;
+  recursiveReports.clear();
   // Only the plain symbols decide a resolution when there are no macro
   // symbols, so a name that ran away before runs away again until a plain
   // symbol changes: say so at once instead of doing the work again.
