@@ -143,6 +143,7 @@ int RunScrivel(int argc, const char* const* argv) {
   }
 
   if (run.outfile) {
+    FlushOut();
     bool failed = ferror(run.outfile) != 0;
     failed = fflush(run.outfile) != 0 || failed;
     failed = fclose(run.outfile) != 0 || failed;

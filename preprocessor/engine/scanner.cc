@@ -26,8 +26,12 @@ char* FindOpening(char* text) {
 char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
   int depth = 1;
   char* p = text;
+  // Without double-byte characters every byte is a unit, so the scan can
+  // jump straight to the next of the five characters that matter.
+  const bool singleByte = LeadTableEmpty();
   while (*p) {
-    const size_t unit = UnitLength(p);
+    if (singleByte && !(p = strpbrk(p, "\"'.:&"))) break;
+    const size_t unit = singleByte ? 1 : UnitLength(p);
     const char c = *p;
     if (unit == 1 && (c == '"' || c == '\'')) {
       char quote[2] = {c, '\0'};

@@ -35,6 +35,7 @@ void ResetRunState() {
   run.ignore_sys_fls = 0;
   run.outfile = nullptr;
   run.msgout = stdout;
+  run.outUsed = 0;
   run.ctry_code = CountryCode{};
   std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
   run.symbols.Clear();
@@ -60,6 +61,21 @@ void ResetRunState() {
 }
 
 void EndRun(int code) { throw RunEnded{code}; }
+
+void FlushOut() {
+  if (run.outUsed && run.outfile) fwrite_unlocked(run.outPending, 1, run.outUsed, run.outfile);
+  run.outUsed = 0;
+}
+
+void WriteOutLong(const char* text, size_t length) {
+  FlushOut();
+  if (length >= sizeof(run.outPending)) {
+    if (run.outfile) fwrite_unlocked(text, 1, length, run.outfile);
+    return;
+  }
+  memcpy(run.outPending, text, length);
+  run.outUsed = length;
+}
 
 void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
   if (kind == DiagKind::Warning && !run.allow_warnings) return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,12 @@ struct RunState {
   FILE* outfile = nullptr;
   FILE* msgout = stdout;
 
+  // Output gathers here and goes to outfile in large writes: a line leaves
+  // the scanner in several pieces, and a library call per piece would cost
+  // more than the scanning itself. FlushOut() empties it.
+  char outPending[1 << 16];
+  size_t outUsed = 0;
+
   // Double-byte lead-byte table: up to 100 (first, last) ranges, ended by
   // the first pair holding a 0 byte. Empty means every byte is a character.
   CountryCode ctry_code;
@@ -174,9 +181,22 @@ void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Output ----------------------------------------------------------------
 
-// Writes to `outfile` through its buffer; no flush per line.
+// Hands what is gathered in run.outPending to outfile (dropped when there is
+// no outfile). Called before outfile is checked or closed, and by tests
+// before they read what was written.
+void FlushOut();
+
+// The part of WriteOut for a piece that does not fit what is left.
+void WriteOutLong(const char* text, size_t length);
+
+// Writes to `outfile` through the run's own buffer; no flush per line.
 inline void WriteOut(const char* text, size_t length) {
-  if (length) fwrite(text, 1, length, run.outfile);
+  if (length <= sizeof(run.outPending) - run.outUsed) {
+    memcpy(run.outPending + run.outUsed, text, length);
+    run.outUsed += length;
+  } else {
+    WriteOutLong(text, length);
+  }
 }
 inline void WriteOut(std::string_view text) { WriteOut(text.data(), text.size()); }
 

@@ -32,6 +32,7 @@ class CapturedRun {
 
   // What was written to the output file so far.
   std::string Output() {
+    if (run.outfile == outStream_) FlushOut();
     fflush(outStream_);
     return std::string(out_, outLen_);
   }

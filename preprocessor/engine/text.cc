@@ -30,7 +30,7 @@ size_t LeadingWhite(const char* text) {
 
 }  // namespace
 
-int IsDBCSChar(unsigned char c) {
+int IsDBCSCharInTable(unsigned char c) {
   for (int i = 0; i < kMaxRanges; ++i) {
     unsigned char first = run.vectors[2 * i];
     unsigned char last = run.vectors[2 * i + 1];

@@ -12,12 +12,17 @@
 
 namespace scrivel {
 
-// 1 if the byte lies in a range of the lead-byte table, else 0.
-int IsDBCSChar(unsigned char c);
-
 // True when the lead-byte table holds no range, so every byte is a unit of
 // its own and the plain single-byte routines apply.
 inline bool LeadTableEmpty() { return run.vectors[0] == 0 || run.vectors[1] == 0; }
+
+// The walk over the table's ranges; IsDBCSChar skips it for an empty table.
+int IsDBCSCharInTable(unsigned char c);
+
+// 1 if the byte lies in a range of the lead-byte table, else 0. Called for
+// nearly every byte scrivel scans, so the common single-byte case costs one
+// test here.
+inline int IsDBCSChar(unsigned char c) { return LeadTableEmpty() ? 0 : IsDBCSCharInTable(c); }
 
 // The standard search's contract, but a match must begin at the start of a
 // unit. Used in place of the standard routine for every search in scrivel.
