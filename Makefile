@@ -31,6 +31,11 @@ demo: build
 bench: build
 	bash bench/run.sh $(abspath $(BUILD))
 
+# Runs every fuzz target for FUZZ_SECONDS each (clang and libFuzzer).
+FUZZ_SECONDS ?= 40
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
 package: build
 	cd $(BUILD) && cpack -G DEB
 
