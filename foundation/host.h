@@ -40,7 +40,7 @@ const std::uint32_t hostAttrArchive = 0x20;   // never set on this host
 // allowed and every required one is present. 0x27 gives regular files
 // (hidden and linked ones included); 0x1010 gives plain directories only.
 //
-// A specification is a directory path, a '/', and a name pattern matched
+// A search specification is a directory path, a '/', and a name pattern matched
 // with fnmatch() without FNM_PERIOD.
 //
 // Each call fills buffer with up to *count entries (entries of at most 286

@@ -52,7 +52,7 @@ void OFcl::expand(const char* pattern, int recurse, int allFixedDrives) {
     return;
   }
 
-  // Every specification is absolute, so the found names are too.
+  // Every search specification is absolute, so the found names are too.
   std::string spec;
   if (pattern[0] != '/') {
     if (!hostCurrentDirectory(spec)) return;
