@@ -54,6 +54,7 @@ void ResetRunState() {
   run.symBuilt = 0;
   run.symGiveUp = 0;
   run.symMarked.clear();
+  run.symRecursive.clear();
   run.symGeneration = 0;
   run.symRunawayGeneration = 0;
   run.symRunaway.clear();

@@ -134,6 +134,8 @@ struct RunState {
   size_t symBuilt = 0;
   int symGiveUp = 0;
   std::vector<SymbolEntry*> symMarked;
+  // The symbols it reported recursive, in order.
+  std::vector<SymbolEntry*> symRecursive;
   // Names whose resolution gave up (with why), so a runaway value that is
   // referenced again costs one lookup. Valid while no plain symbol has
   // changed (symGeneration counts the changes) and no macro symbol exists.

@@ -16,9 +16,6 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 // without end.
 constexpr size_t kCallCost = 16;
 
-// The symbols reported recursive in the resolution in progress, in order.
-std::vector<SymbolEntry*> recursiveReports;
-
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
 bool Charge(size_t bytes) {
@@ -68,7 +65,7 @@ int Resolve(std::string& text, const char* file, long line) {
         continue;
       }
       std::string inner = text.substr(a + 1, end - a - 1);
-      const size_t reportsBefore = recursiveReports.size();
+      const size_t reportsBefore = run.symRecursive.size();
       const int found = Resolve(inner, file, line);
       if (run.symGiveUp) goto done;
       // A reference that the inner resolution found recursive is still in
@@ -77,8 +74,8 @@ int Resolve(std::string& text, const char* file, long line) {
       // value with the same reference, and so on until the budget is spent,
       // with an error each time: the value is inserted as it came back.
       bool rescan = true;
-      for (size_t i = reportsBefore; i < recursiveReports.size(); ++i) {
-        if (!recursiveReports[i]->inUse) rescan = false;
+      for (size_t i = reportsBefore; i < run.symRecursive.size(); ++i) {
+        if (!run.symRecursive[i]->inUse) rescan = false;
       }
       if (found) {
         if (!Charge(inner.size())) goto done;
@@ -98,7 +95,7 @@ int Resolve(std::string& text, const char* file, long line) {
     if (symbol->inUse) {
       Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
            symbol->name.c_str());
-      recursiveReports.push_back(symbol);
+      run.symRecursive.push_back(symbol);
       break;
     }
     if (!Charge(symbol->value.size())) break;
@@ -209,7 +206,7 @@ int SetSymbol(const char* args, const char* file, long line) {
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.symGiveUp = 0;
   run.symBuilt = 0;
-  recursiveReports.clear();
+  run.symRecursive.clear();
   // Only the plain symbols decide a resolution when there are no macro
   // symbols, so a name that ran away before runs away again until a plain
   // symbol changes: say so at once instead of doing the work again.
