@@ -10,7 +10,7 @@ RunState run;
 
 namespace {
 
-// Frees a singly linked list of records and empties its anchors and index.
+// Frees a singly linked list of records and empties its anchors.
 template <typename List>
 void FreeChain(List& list) {
   for (auto* entry = list.first; entry;) {
@@ -19,14 +19,20 @@ void FreeChain(List& list) {
     entry = next;
   }
   list.first = list.last = nullptr;
-  list.index.clear();
 }
 
 }  // namespace
 
-void SymbolList::Clear() { FreeChain(*this); }
+void SymbolList::Clear() {
+  FreeChain(*this);
+  index.Clear();
+}
 
-void MacroList::Clear() { FreeChain(*this); }
+void MacroList::Clear() {
+  FreeChain(*this);
+  index.clear();
+  firstBytes.reset();
+}
 
 void ResetRunState() {
   run.allow_warnings = 0;
@@ -58,6 +64,8 @@ void ResetRunState() {
   run.symGeneration = 0;
   run.symRunawayGeneration = 0;
   run.symRunaway.clear();
+  run.symGiven.clear();
+  run.scanRefs.clear();
   run.openFiles.clear();
 }
 

@@ -9,11 +9,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <bitset>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/symbol_index.h"
 
 namespace scrivel {
 
@@ -24,6 +28,7 @@ namespace scrivel {
 // directly or through others, is caught.
 struct SymbolEntry {
   SymbolEntry* next = nullptr;
+  uint64_t hash = 0;  // HashName(name), kept for the index
   std::string name;
   std::string value;
   int16_t inUse = 0;
@@ -34,7 +39,7 @@ struct SymbolEntry {
 struct SymbolList {
   SymbolEntry* first = nullptr;
   SymbolEntry* last = nullptr;
-  std::unordered_map<std::string, SymbolEntry*> index;
+  SymbolIndex index;
   bool indexed = true;  // the macro symbols are few and renamed in place
                         // by ".gs attval"; they are searched linearly
 
@@ -63,6 +68,10 @@ struct MacroList {
   // Upper-cased name -> first macro of that name in list order (the first
   // definition of a name stays in force). Kept in step with ".aa" renames.
   std::unordered_map<std::string, MacroEntry*> index;
+  // Every byte that upper-cases to the first byte of a name a macro has
+  // had: a tag that begins with another byte is no macro, which settles
+  // most tags without upper-casing or hashing them.
+  std::bitset<256> firstBytes;
 
   MacroList() = default;
   MacroList(const MacroList&) = delete;
@@ -97,7 +106,7 @@ struct RunState {
   // Output gathers here and goes to outfile in large writes: a line leaves
   // the scanner in several pieces, and a library call per piece would cost
   // more than the scanning itself. FlushOut() empties it.
-  char outPending[1 << 16];
+  char outPending[1 << 18];
   size_t outUsed = 0;
 
   // Double-byte lead-byte table: up to 100 (first, last) ranges, ended by
@@ -142,6 +151,12 @@ struct RunState {
   uint64_t symGeneration = 0;
   uint64_t symRunawayGeneration = 0;
   std::unordered_map<std::string, int> symRunaway;
+  // The name as a resolution was given it, for the message when it gives
+  // up; kept here so that a resolution does not allocate.
+  std::string symGiven;
+
+  // The line scanner's copies of references, one per macro nesting level.
+  std::deque<std::string> scanRefs;
 
   // Files being read right now (imbeds and C define files), innermost last,
   // so cycles and runaway nesting are caught.

@@ -25,6 +25,19 @@ bool Charge(size_t bytes) {
   return false;
 }
 
+// The first "&" at or after text[from] that begins a unit, or npos.
+size_t FindAmpersand(const std::string& text, size_t from) {
+  const char* s = text.c_str();
+  if (LeadTableEmpty()) {
+    const void* hit = memchr(s + from, '&', text.size() - from);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : std::string::npos;
+  }
+  const char* hit = strstr(s + from, "&");
+  return hit ? static_cast<size_t>(hit - s) : std::string::npos;
+}
+
+bool HasReference(const std::string& text) { return FindAmpersand(text, 0) != std::string::npos; }
+
 // The period that closes the reference whose "&" is at text[amp]: every
 // nested "&" needs a period of its own. npos when the text ends first.
 size_t ReferenceEnd(const std::string& text, size_t amp) {
@@ -54,10 +67,8 @@ int Resolve(std::string& text, const char* file, long line) {
   for (;;) {
     // Replace the references at or after the scan point.
     for (;;) {
-      const char* s = text.c_str();
-      const char* amp = strstr(s + scan, "&");
-      if (!amp) break;
-      const size_t a = static_cast<size_t>(amp - s);
+      const size_t a = FindAmpersand(text, scan);
+      if (a == std::string::npos) break;
       const size_t end = ReferenceEnd(text, a);
       if (end == std::string::npos) {
         Diag(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
@@ -107,7 +118,7 @@ int Resolve(std::string& text, const char* file, long line) {
     symbol->inUse = 1;
     run.symMarked.push_back(symbol);
     scan = 0;
-    if (!strstr(text.c_str(), "&")) break;
+    if (!HasReference(text)) break;
   }
 done:
   for (size_t i = marksBefore; i < run.symMarked.size(); ++i) run.symMarked[i]->inUse = 0;
@@ -122,17 +133,16 @@ SymbolEntry* FindSymbol(const std::string& name) {
   for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
     if (entry->name == name) return entry;
   }
-  auto it = run.symbols.index.find(name);
-  return it == run.symbols.index.end() ? nullptr : it->second;
+  return run.symbols.index.Find(name);
 }
 
 void PutSymbolInTable(const std::string& name, const std::string& value, SymbolList& list,
                       const char* file, long line) {
   ++run.symGeneration;
   SymbolEntry* existing = nullptr;
+  const uint64_t hash = HashName(name);
   if (list.indexed) {
-    auto it = list.index.find(name);
-    if (it != list.index.end()) existing = it->second;
+    existing = list.index.Find(name, hash);
   } else {
     for (SymbolEntry* entry = list.first; entry && !existing; entry = entry->next) {
       if (entry->name == name) existing = entry;
@@ -157,9 +167,10 @@ void PutSymbolInTable(const std::string& name, const std::string& value, SymbolL
   SymbolEntry* entry = nullptr;
   try {
     entry = new SymbolEntry;
+    entry->hash = hash;
     entry->name = name;
     entry->value = value;
-    if (list.indexed) list.index.emplace(name, entry);
+    if (list.indexed) list.index.Insert(entry);
   } catch (const std::bad_alloc&) {
     delete entry;
     if (file) {
@@ -205,6 +216,17 @@ int SetSymbol(const char* args, const char* file, long line) {
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.symGiveUp = 0;
+  // Most references name a plain symbol whose value holds no reference:
+  // one lookup settles them, with nothing to mark or rescan.
+  if (!run.macSymbols.first && !HasReference(text)) {
+    SymbolEntry* symbol = run.symbols.index.Find(text);
+    if (!symbol) return 0;
+    if (!symbol->inUse && !HasReference(symbol->value) &&
+        symbol->value.size() + kCallCost <= kSymbolTextBudget) {
+      text = symbol->value;
+      return 1;
+    }
+  }
   run.symBuilt = 0;
   run.symRecursive.clear();
   // Only the plain symbols decide a resolution when there are no macro
@@ -218,7 +240,8 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
       run.symGiveUp = it->second;
     }
   }
-  const std::string given = text;
+  std::string& given = run.symGiven;
+  given = text;
   int result = 0;
   if (!run.symGiveUp) {
     result = Resolve(text, file, line);

@@ -1,0 +1,54 @@
+#include "engine/symbol_index.h"
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+uint64_t HashName(std::string_view name) {
+  // FNV-1a, then a multiply that carries the differences of the last bytes
+  // (names such as s00017 and s00018) into the low bits the table uses.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
+SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = Home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot& slot = slots_[i];
+    if (!slot.entry) return nullptr;
+    if (slot.hash == hash && slot.entry->name == name) return slot.entry;
+  }
+}
+
+void SymbolIndex::Insert(SymbolEntry* entry) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  size_t i = Home(entry->hash);
+  while (slots_[i].entry) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = Slot{entry->hash, entry};
+  ++count_;
+}
+
+void SymbolIndex::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size(), Slot{0, nullptr});
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (!slot.entry) continue;
+    size_t i = Home(slot.hash);
+    while (slots_[i].entry) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
+}
+
+void SymbolIndex::Clear() {
+  // The array goes too: a run after a large one starts small again.
+  std::vector<Slot>().swap(slots_);
+  count_ = 0;
+}
+
+}  // namespace scrivel

@@ -1,0 +1,52 @@
+// The name index of the plain symbols: open addressing over one array of
+// {hash, record} slots.
+//
+// A help build can define tens of thousands of symbols (a C header loaded
+// with ".imd") and reference them on every other line. A node-based hash
+// map costs several dependent cache misses per lookup (bucket, node, key);
+// here a lookup touches one slot, whose stored hash rules out nearly every
+// other name before the record itself is read.
+#ifndef SCRIVEL_ENGINE_SYMBOL_INDEX_H
+#define SCRIVEL_ENGINE_SYMBOL_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace scrivel {
+
+struct SymbolEntry;
+
+// The hash every lookup of a symbol name uses.
+uint64_t HashName(std::string_view name);
+
+class SymbolIndex {
+ public:
+  // The record named `name` (`hash` is HashName(name)), or nullptr.
+  SymbolEntry* Find(std::string_view name, uint64_t hash) const;
+  SymbolEntry* Find(std::string_view name) const { return Find(name, HashName(name)); }
+
+  // Adds a record whose name is not in the index yet; its `hash` member
+  // must already be set.
+  void Insert(SymbolEntry* entry);
+
+  void Clear();
+  size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t hash;
+    SymbolEntry* entry;  // nullptr: the slot is free
+  };
+
+  size_t Home(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  size_t count_ = 0;
+};
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_ENGINE_SYMBOL_INDEX_H
