@@ -188,11 +188,15 @@ void ProcessFile(const char* name) {
       case Directive::Config:
         handled = StartStopCondSection(line + 8, &when_disabled, &deleting, name, lineNumber);
         break;
-      case Directive::None:
+      case Directive::None: {
         if (deleting) break;
-        if (!strpbrk(line, "&:")) {
+        // Any byte that may open a reference sends the line through the
+        // scanner, which knows where units begin.
+        const char* first = FindAny<'&', ':'>(line, line + length);
+        if (first == line + length) {
           WriteOut(line, length);  // nothing to replace: the common case
-        } else if (run.resolve_artwork && strstr(line, ":artwork")) {
+        } else if (run.resolve_artwork && memchr(first, ':', line + length - first) &&
+                   strstr(line, ":artwork")) {
           scratch.assign(line, length);
           ResolvePath(scratch, name, lineNumber);
           CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);
@@ -200,6 +204,7 @@ void ProcessFile(const char* name) {
           CheckForMacrosAndSymbols(line, name, lineNumber);
         }
         break;
+      }
     }
     // A directive its handler rejected goes to the output as it was read.
     if (!handled) WriteOut(line, length);

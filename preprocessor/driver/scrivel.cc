@@ -17,8 +17,6 @@ namespace scrivel {
 
 namespace {
 
-constexpr size_t kOutputBuffer = size_t{1} << 18;
-
 void PrintUsage() {
   Say("\n");
   Say("\n");
@@ -78,7 +76,7 @@ int Define(int argc, const char* const* argv, int at) {
   return last + 1;
 }
 
-int Run(int argc, const char* const* argv, std::vector<char>& outBuffer) {
+int Run(int argc, const char* const* argv) {
   Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
   if (argc < 3) {
@@ -116,8 +114,9 @@ int Run(int argc, const char* const* argv, std::vector<char>& outBuffer) {
     Say("*** ERROR *** Output file could not be opened\n");
     return 8;
   }
-  outBuffer.resize(kOutputBuffer);
-  setvbuf(run.outfile, outBuffer.data(), _IOFBF, outBuffer.size());
+  // The run gathers its output in large pieces of its own (WriteOut); a
+  // stream buffer would only copy each piece once more.
+  setvbuf(run.outfile, nullptr, _IONBF, 0);
 
   ProcessFile(argv[1]);
   return 0;
@@ -131,10 +130,9 @@ int RunScrivel(int argc, const char* const* argv) {
   run.msgout = messages;
   setlocale(LC_CTYPE, "");
 
-  std::vector<char> outBuffer;  // outlives the output stream
   int code;
   try {
-    code = Run(argc, argv, outBuffer);
+    code = Run(argc, argv);
   } catch (const RunEnded& ended) {
     code = ended.code;
   } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #include "engine/host.h"
 
 #include <cctype>
+#include <cstdint>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -43,15 +44,40 @@ int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length
   return 0;
 }
 
+namespace {
+
+// The locale's upper-case mapping as a table, fetched once per call of the
+// callers below instead of one library call per byte. The C library keeps
+// it per locale, so a change of locale is seen at the next call.
+#ifdef __GLIBC__
+struct UpperTable {
+  const int32_t* table = *__ctype_toupper_loc();
+  unsigned char operator()(unsigned char c) const { return static_cast<unsigned char>(table[c]); }
+};
+#else
+struct UpperTable {
+  unsigned char operator()(unsigned char c) const { return static_cast<unsigned char>(toupper(c)); }
+};
+#endif
+
+}  // namespace
+
 void HostUpperCase(std::string& text) {
+  const UpperTable upper;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (IsDBCSChar(c) && i + 1 < text.size()) {
       ++i;  // the trail byte stays as it is
       continue;
     }
-    text[i] = static_cast<char>(toupper(c));
+    text[i] = static_cast<char>(upper(c));
   }
+}
+
+unsigned char HostUpperCaseFirst(const char* text) {
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c == '\0' || (IsDBCSChar(c) && text[1] != '\0')) return c;
+  return UpperTable()(c);
 }
 
 }  // namespace scrivel

@@ -19,6 +19,10 @@ int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length
 // units; double-byte units are left alone. The length never changes.
 void HostUpperCase(std::string& text);
 
+// The first byte of `text` as HostUpperCase would leave it (the terminator
+// for an empty text).
+unsigned char HostUpperCaseFirst(const char* text);
+
 }  // namespace scrivel
 
 #endif  // SCRIVEL_ENGINE_HOST_H

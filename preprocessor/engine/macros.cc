@@ -17,10 +17,22 @@ namespace {
   EndRun(8);
 }
 
+// Marks every byte that a reference may begin with to name `name`: the
+// bytes that upper-case to its first byte.
+void NoteFirstByte(const std::string& name) {
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  run.macros.firstBytes.set(first);
+  for (int b = 1; b < 256; ++b) {
+    const char probe[3] = {static_cast<char>(b), 'X', '\0'};  // a unit of its own or a lead
+    if (HostUpperCaseFirst(probe) == first) run.macros.firstBytes.set(static_cast<size_t>(b));
+  }
+}
+
 // Points the index entry of `name` at the first macro of that name in list
 // order, or drops it when no macro has that name any more. A rename is rare,
 // so a walk of the list is fine here.
 void ReindexName(const std::string& name) {
+  NoteFirstByte(name);
   for (MacroEntry* entry = run.macros.first; entry; entry = entry->next) {
     if (entry->name == name) {
       run.macros.index[name] = entry;
@@ -80,6 +92,7 @@ void PutMacroInTable(const char* name, const char* file, long line) {
     // A later definition of a name is kept in the list but never found:
     // the index keeps pointing at the first one.
     run.macros.index.emplace(entry->name, entry);
+    NoteFirstByte(entry->name);
   } catch (const std::bad_alloc&) {
     delete entry;
     OutOfMemory(file, line, "macro");
@@ -111,6 +124,15 @@ MacroEntry* FindMacro(const char* name) {
   HostUpperCase(upper);
   auto found = run.macros.index.find(upper);
   return found == run.macros.index.end() ? nullptr : found->second;
+}
+
+bool MayBeMacro(const char* text) {
+  if (run.macros.index.empty()) return false;
+  // The name ends at the first white-space unit; one at the very start
+  // leaves the empty name.
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || IsDbcsBlank(text);
+  return run.macros.firstBytes.test(white ? 0 : static_cast<unsigned char>(text[0]));
 }
 
 int ReplaceMacroName(const char* args, const char* file, long line) {

@@ -23,6 +23,11 @@ void AddLineToMacro(const char* text, const char* file, long line);
 // nullptr. Called for every colon reference, so it is one hash lookup.
 MacroEntry* FindMacro(const char* name);
 
+// False when no macro can be named by a reference whose text (after the
+// colon) begins at `text`: the name's first letter is not the first letter
+// of any macro. True says only "look it up".
+bool MayBeMacro(const char* text);
+
 // ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
 // Nonzero when handled, 0 after a message.
 int ReplaceMacroName(const char* args, const char* file, long line);

@@ -137,6 +137,21 @@ TEST(ReplaceMacroNameTest, RenamesStartAndEndMacros) {
   EXPECT_EQ(capture.Messages(), "");
 }
 
+// The scanner asks MayBeMacro before it copies and looks up a tag, so a
+// "no" must never hide a macro: not in another case, not after a rename to
+// a name that begins with another letter.
+TEST(MacroTableTest, MayBeMacroNeverRejectsAMacroName) {
+  CapturedRun capture;
+  EXPECT_FALSE(MayBeMacro("p."));  // no macros at all
+  Define("hdr", {"<h>\n"});
+  Define("ehdr", {"</h>\n"});
+  for (const char* text : {"hdr.", "HDR x.", "Hdr\ty.", "ehdr."}) EXPECT_TRUE(MayBeMacro(text)) << text;
+  for (const char* text : {"p.", "link reftype=hd.", "\thdr."}) EXPECT_FALSE(MayBeMacro(text)) << text;
+
+  ASSERT_NE(ReplaceMacroName("title hdr ehdr\n", "a.scr", 4), 0);
+  for (const char* text : {"title.", "Title x.", "etitle."}) EXPECT_TRUE(MayBeMacro(text)) << text;
+}
+
 TEST(ReplaceMacroNameTest, MissingMacrosAreReported) {
   CapturedRun capture;
   MacroEntry* hdr = Define("hdr", {"<h>\n"});

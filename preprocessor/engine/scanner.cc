@@ -12,30 +12,40 @@ namespace scrivel {
 
 namespace {
 
-// The first "&" or ":" that begins a unit, or nullptr.
-char* FindOpening(char* text) {
-  if (LeadTableEmpty()) return strpbrk(text, "&:");
+// The first "&" or ":" in [text, end) that begins a unit, or nullptr.
+char* FindOpening(char* text, char* end) {
+  if (LeadTableEmpty()) {
+    char* p = FindAny<'&', ':'>(text, end);
+    return p == end ? nullptr : p;
+  }
   for (char* p = text; *p; p += UnitLength(p)) {
     if (*p == '&' || *p == ':') return p;
   }
   return nullptr;
 }
 
-}  // namespace
-
-char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
+// FindMacroOrSymbolEnd on a text that ends at `end`.
+char* FindReferenceEnd(char* text, char* end, const char* file, long line) {
   int depth = 1;
   char* p = text;
   // Without double-byte characters every byte is a unit, so the scan can
   // jump straight to the next of the five characters that matter.
   const bool singleByte = LeadTableEmpty();
-  while (*p) {
-    if (singleByte && !(p = strpbrk(p, "\"'.:&"))) break;
+  while (p < end) {
+    if (singleByte) {
+      p = FindAny<'"', '\'', '.', ':', '&'>(p, end);
+      if (p == end) break;
+    }
     const size_t unit = singleByte ? 1 : UnitLength(p);
     const char c = *p;
     if (unit == 1 && (c == '"' || c == '\'')) {
-      char quote[2] = {c, '\0'};
-      char* close = strstr(p + 1, quote);
+      char* close = nullptr;
+      if (singleByte) {
+        close = static_cast<char*>(memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
+      } else {
+        const char quote[2] = {c, '\0'};
+        close = strstr(p + 1, quote);
+      }
       if (!close) {
         if (c == '"') {
           Diag(DiagKind::Warning, file, line,
@@ -61,13 +71,31 @@ char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
   return nullptr;
 }
 
+// The scanner's copy of a reference, one per macro nesting level: the
+// scanner runs again for each body line of a macro it expands, while the
+// outer copy is still in use. A deque keeps the outer ones in place as it
+// grows; the copies keep their room, so a reference costs no allocation.
+std::string& ReferenceScratch() {
+  auto& pool = run.scanRefs;
+  const size_t level = static_cast<size_t>(run.macroDepth);
+  while (pool.size() <= level) pool.emplace_back();
+  return pool[level];
+}
+
+}  // namespace
+
+char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
+  return FindReferenceEnd(text, text + strlen(text), file, line);
+}
+
 void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
   char* pos = text;
-  std::string ref;
-  while (*pos) {
-    char* open = FindOpening(pos);
+  char* const textEnd = text + strlen(text);
+  std::string& ref = ReferenceScratch();
+  while (pos < textEnd) {
+    char* open = FindOpening(pos, textEnd);
     if (!open) {
-      WriteOut(pos, strlen(pos));
+      WriteOut(pos, static_cast<size_t>(textEnd - pos));
       return;
     }
     WriteOut(pos, static_cast<size_t>(open - pos));
@@ -77,8 +105,13 @@ void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
       pos = nameStart;
       continue;
     }
-    char* end = FindMacroOrSymbolEnd(nameStart, file, line);
+    char* end = FindReferenceEnd(nameStart, textEnd, file, line);
     if (!end) {
+      WriteOut(open, 1);
+      pos = nameStart;
+      continue;
+    }
+    if (*open == ':' && !MayBeMacro(nameStart)) {
       WriteOut(open, 1);
       pos = nameStart;
       continue;

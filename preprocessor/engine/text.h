@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/state.h"
 
 namespace scrivel {
@@ -29,6 +33,30 @@ inline int IsDBCSChar(unsigned char c) { return LeadTableEmpty() ? 0 : IsDBCSCha
 // An empty text gives nullptr.
 const char* strstr(const char* text, const char* pattern);
 char* strstr(char* text, const char* pattern);
+
+// The first of the bytes C... in [p, end), or `end`. Byte by byte, so it
+// is for single-byte text, or for bytes that never follow a lead byte.
+// Lines are scanned with it many times each, mostly over short stretches:
+// sixteen bytes are tested at once where the processor allows, with no
+// library call per stretch.
+template <char... C>
+inline const char* FindAny(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(C)))), ...);
+    if (const int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && ((*p != C) && ...)) ++p;
+  return p;
+}
+template <char... C>
+inline char* FindAny(char* p, char* end) {
+  return const_cast<char*>(FindAny<C...>(static_cast<const char*>(p), end));
+}
 
 // Removes the leading white space (blank, tab, LF, CR, double-byte blank).
 void RemoveWhiteSpace(char* text);

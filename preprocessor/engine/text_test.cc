@@ -109,6 +109,25 @@ Tokens Tokenize(const char* text) {
   return got;
 }
 
+// The wide search and the byte-by-byte tail must agree wherever the byte
+// sits: before, across and after a sixteen-byte stretch, and never past the
+// end it is given.
+TEST(PlainText, FindAnyFindsTheFirstOfItsBytesAtEveryOffset) {
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      std::string text(length, 'x');
+      if (at < length) text[at] = ':';
+      if (at + 3 < length) text[at + 3] = '&';  // a later one does not count
+      const char* begin = text.data();
+      const char* found = FindAny<'&', ':'>(begin, begin + length);
+      EXPECT_EQ(found - begin, static_cast<long>(at))
+          << "length " << length << " at " << at;
+    }
+  }
+  const std::string text = "abc&def";
+  EXPECT_EQ(FindAny<'&'>(text.data(), text.data() + 3), text.data() + 3);  // end is a bound
+}
+
 TEST(Tokenizer, SplitsWordsOperatorsAndQuotes) {
   CapturedRun capture;
   struct Case {
