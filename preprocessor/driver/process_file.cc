@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/conditions.h"
 #include "driver/define_file.h"
 #include "driver/file_search.h"
 #include "driver/host_path.h"
+#include "driver/reference_prefetch.h"
 #include "engine/macros.h"
 #include "engine/scanner.h"
 #include "engine/state.h"
@@ -54,10 +56,16 @@ class LineReader {
     return n;
   }
 
+  // The text read from the file but not handed out yet, and a number that
+  // changes whenever the buffer is refilled.
+  std::string_view Ahead() const { return {buffer_.data() + begin_, end_ - begin_}; }
+  uint64_t Block() const { return fills_; }
+
  private:
   bool Fill() {
     if (done_) return false;
     begin_ = 0;
+    ++fills_;
     end_ = fread(buffer_.data(), 1, buffer_.size(), file_);
     if (end_ == 0) done_ = true;
     return end_ != 0;
@@ -68,6 +76,7 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool done_ = false;
+  uint64_t fills_ = 0;
 };
 
 // Closes the file and takes it off the list of open files however
@@ -98,10 +107,27 @@ constexpr Prefix kPrefixes[] = {
 
 Directive FindDirective(const char* line) {
   if (line[0] != '.') return Directive::None;
+  // Only the prefixes whose first letter matches are compared in full.
+  const char letter = static_cast<char>(line[1] | 0x20);
   for (const Prefix& p : kPrefixes) {
-    if (StartsWithNoCase(line, {p.text, p.length})) return p.directive;
+    if (p.text[1] == letter && StartsWithNoCase(line, {p.text, p.length})) return p.directive;
   }
   return Directive::None;
+}
+
+// The line holds ":artwork" at the start of a unit; `first` is its first
+// "&" or ":" byte. Most lines hold colons of other tags only: without
+// double-byte characters each colon is checked where it stands instead of
+// searching the whole line once more.
+bool HasArtworkTag(const char* line, const char* first, const char* end) {
+  constexpr std::string_view kTag = ":artwork";
+  if (!LeadTableEmpty()) return strstr(line, ":artwork") != nullptr;
+  for (const char* p = FindAny<':'>(first, end); p != end; p = FindAny<':'>(p + 1, end)) {
+    if (static_cast<size_t>(end - p) >= kTag.size() && memcmp(p, kTag.data(), kTag.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // ".im NAME": finds the file and processes it in place of the line.
@@ -146,8 +172,11 @@ void ProcessFile(const char* name) {
   int16_t defining_macro = 0;
   std::string scratch;
 
+  ReferencePrefetcher prefetcher;
+
   while (size_t read = reader.Read(line)) {
     ++lineNumber;
+    prefetcher.Advance(reader.Ahead(), reader.Block());
     // A NUL ends the line as far as everything after the reader goes.
     const char* nul = static_cast<const char*>(memchr(line, '\0', read));
     const size_t length = nul ? static_cast<size_t>(nul - line) : read;
@@ -195,8 +224,7 @@ void ProcessFile(const char* name) {
         const char* first = FindAny<'&', ':'>(line, line + length);
         if (first == line + length) {
           WriteOut(line, length);  // nothing to replace: the common case
-        } else if (run.resolve_artwork && memchr(first, ':', line + length - first) &&
-                   strstr(line, ":artwork")) {
+        } else if (run.resolve_artwork && HasArtworkTag(line, first, line + length)) {
           scratch.assign(line, length);
           ResolvePath(scratch, name, lineNumber);
           CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);

@@ -26,6 +26,14 @@ SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
   }
 }
 
+const SymbolEntry* SymbolIndex::Candidate(uint64_t hash) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = Home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot& slot = slots_[i];
+    if (!slot.entry || slot.hash == hash) return slot.entry;
+  }
+}
+
 void SymbolIndex::Insert(SymbolEntry* entry) {
   if (2 * (count_ + 1) > slots_.size()) Grow();
   size_t i = Home(entry->hash);

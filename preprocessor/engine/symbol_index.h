@@ -18,6 +18,17 @@ namespace scrivel {
 
 struct SymbolEntry;
 
+// Asks the memory for the cache line holding `p` without waiting for it.
+// A prefetch never faults, so `p` need not be readable. In assembler on
+// x86: g++ 12 drops some __builtin_prefetch calls as dead code.
+inline void PrefetchLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // The hash every lookup of a symbol name uses.
 uint64_t HashName(std::string_view name);
 
@@ -26,6 +37,14 @@ class SymbolIndex {
   // The record named `name` (`hash` is HashName(name)), or nullptr.
   SymbolEntry* Find(std::string_view name, uint64_t hash) const;
   SymbolEntry* Find(std::string_view name) const { return Find(name, HashName(name)); }
+
+  // For reading ahead (see driver/reference_prefetch.h): asks the memory
+  // for the slot where a lookup of `hash` begins, and later for the record
+  // a first glance at the slots suggests, without reading the record.
+  void PrefetchSlot(uint64_t hash) const {
+    if (!slots_.empty()) PrefetchLine(&slots_[Home(hash)]);
+  }
+  const SymbolEntry* Candidate(uint64_t hash) const;
 
   // Adds a record whose name is not in the index yet; its `hash` member
   // must already be set.

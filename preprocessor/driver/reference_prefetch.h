@@ -1,0 +1,63 @@
+// Reading ahead for symbol lookups.
+//
+// With tens of thousands of symbols defined (a large C header loaded with
+// ".imd", say) the records a document refers to are spread over more memory
+// than the processor caches hold, and each reference waits for main memory
+// several times in a row: the index slot, then the record, then the value.
+// While one line is processed, this looks at the references in the text
+// read ahead of it and asks for those pieces of memory in the same order,
+// a few lines early, so that the lookups find them at hand.
+//
+// Only a hint to the processor: nothing here changes what a lookup finds,
+// and a reference it misreads (a trail byte taken for "&", a name built
+// from nested references) merely goes without.
+#ifndef SCRIVEL_DRIVER_REFERENCE_PREFETCH_H
+#define SCRIVEL_DRIVER_REFERENCE_PREFETCH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+class ReferencePrefetcher {
+ public:
+  // `ahead`: the text read but not processed yet, from the start of the
+  // next line on. `block` changes whenever the reader refills its buffer,
+  // which makes every position noted before meaningless.
+  void Advance(std::string_view ahead, uint64_t block);
+
+  // Below this many symbols the records stay in the caches anyway, and
+  // reading ahead would only cost time.
+  static constexpr size_t kMinSymbols = 8192;
+
+ private:
+  // How far ahead of the current line each step happens, in bytes: the
+  // slot is asked for first, its record next, the value last, each step
+  // once the one before has had time to arrive.
+  static constexpr size_t kSlotDistance = 4096;
+  static constexpr size_t kRecordDistance = 2048;
+  static constexpr size_t kValueDistance = 512;
+
+  struct Pending {
+    const char* at;  // the "&" of the reference
+    uint64_t hash;
+    const SymbolEntry* entry;  // once the slot has been read
+    int step;  // 1: slot asked for; 2: record asked for; 3: done
+  };
+  static constexpr size_t kRing = 512;  // a power of two
+
+  void Restart(const char* at, uint64_t block);
+
+  Pending ring_[kRing];
+  size_t head_ = 0;  // oldest pending reference
+  size_t tail_ = 0;  // one past the newest
+  const char* scanned_ = nullptr;  // how far the text has been looked at
+  uint64_t block_ = ~uint64_t{0};
+};
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_DRIVER_REFERENCE_PREFETCH_H
