@@ -136,7 +136,7 @@ SymbolEntry* FindSymbol(const std::string& name) {
   return run.symbols.index.Find(name);
 }
 
-void PutSymbolInTable(const std::string& name, const std::string& value, SymbolList& list,
+void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList& list,
                       const char* file, long line) {
   ++run.symGeneration;
   SymbolEntry* existing = nullptr;
@@ -156,9 +156,11 @@ void PutSymbolInTable(const std::string& name, const std::string& value, SymbolL
       // The old value stays. A command-line symbol has no place to show.
       if (file) {
         Diag(DiagKind::Error, file, line,
-             " *** ERROR *** Out of memory for redefining symbol =>%s<=.\n", name.c_str());
+             " *** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
+             static_cast<int>(name.size()), name.data());
       } else {
-        Say("*** ERROR *** Out of memory for redefining symbol =>%s<=.\n", name.c_str());
+        Say("*** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
+            static_cast<int>(name.size()), name.data());
       }
     }
     return;
@@ -174,10 +176,11 @@ void PutSymbolInTable(const std::string& name, const std::string& value, SymbolL
   } catch (const std::bad_alloc&) {
     delete entry;
     if (file) {
-      Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%s<=.\n",
-           name.c_str());
+      Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%.*s<=.\n",
+           static_cast<int>(name.size()), name.data());
     } else {
-      Say("*** ERROR *** Out of memory for command line symbol =>%s<=.\n", name.c_str());
+      Say("*** ERROR *** Out of memory for command line symbol =>%.*s<=.\n",
+          static_cast<int>(name.size()), name.data());
     }
     EndRun(8);
   }
@@ -190,8 +193,10 @@ void PutSymbolInTable(const std::string& name, const std::string& value, SymbolL
 }
 
 int SetSymbol(const char* args, const char* file, long line) {
-  std::string symbolWord;
-  std::string textWord;
+  // Reused: a header loaded with ".imd" or a long list of ".nameit" lines
+  // comes through here once per symbol.
+  static std::string symbolWord;
+  static std::string textWord;
   GetNextToken(args, symbolWord);
   GetNextToken(nullptr, textWord);
   if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
@@ -209,8 +214,9 @@ int SetSymbol(const char* args, const char* file, long line) {
   // that is only "text='" (a last line without a line end) gives the
   // empty value.
   textWord.pop_back();
-  std::string value = textWord.size() > 6 ? textWord.substr(6) : std::string();
-  PutSymbolInTable(symbolWord.substr(7), value, run.symbols, file, line);
+  const std::string_view value =
+      textWord.size() > 6 ? std::string_view(textWord).substr(6) : std::string_view();
+  PutSymbolInTable(std::string_view(symbolWord).substr(7), value, run.symbols, file, line);
   return 1;
 }
 

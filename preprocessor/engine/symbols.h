@@ -4,6 +4,7 @@
 #define SCRIVEL_ENGINE_SYMBOLS_H
 
 #include <string>
+#include <string_view>
 
 #include "engine/state.h"
 
@@ -11,8 +12,8 @@ namespace scrivel {
 
 // Adds the symbol to `list`, or replaces the value of the record that already
 // has that name. `file` nullptr means a command-line symbol.
-void PutSymbolInTable(const std::string& name, const std::string& value,
-                      SymbolList& list, const char* file, long line);
+void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList& list,
+                      const char* file, long line);
 
 // ".nameit symbol=NAME text='VALUE'": `args` is the text after ".nameit ".
 // 1 when the symbol was stored, 0 after a message.

@@ -85,27 +85,26 @@ char* FindNextWhiteSpace(char* text) {
   return const_cast<char*>(FindNextWhiteSpace(static_cast<const char*>(text)));
 }
 
-int GetNextToken(const char* text, std::string& out) {
-  std::string& buf = run.tokText;
-  if (text) {
-    buf.assign(text);
-    run.tokLen = static_cast<long>(buf.size());
-    run.tokPos = 0;
+namespace {
+
+// Where the token that begins at s[i] ends: the first operator or white
+// space outside quotes, or the end of the text. Sets *quoted when a quote
+// opens in the token.
+size_t TokenEnd(const char* s, size_t i, size_t size, bool* quoted) {
+  const char* p = s + i;
+  const char* end = s + size;
+  if (LeadTableEmpty()) {
+    // Every byte is a unit: jump from one byte that matters to the next.
+    for (;;) {
+      p = FindAny<'\'', '"', '+', '-', '*', '/', '(', ')', ' ', '\t', '\n', '\r'>(p, end);
+      if (p == end || (*p != '\'' && *p != '"')) return static_cast<size_t>(p - s);
+      *quoted = true;
+      const void* close = memchr(p + 1, *p, static_cast<size_t>(end - p - 1));
+      if (!close) return size;
+      p = static_cast<const char*>(close) + 1;
+    }
   }
-  out.clear();
-  if (run.tokPos > run.tokLen) return kNoToken;
-
-  // The buffer loses the white space before the token; the noted length
-  // stays as it was given.
-  size_t start = static_cast<size_t>(run.tokPos);
-  if (start > buf.size()) start = buf.size();
-  size_t white = LeadingWhite(buf.c_str() + start);
-  if (white) buf.erase(start, white);
-
-  const char* s = buf.c_str();
-  size_t i = start;
   char quote = 0;  // the quote character of the open stretch, or 0
-  int result = kPlainToken;
   while (s[i]) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (IsDBCSChar(c) && s[i + 1] != '\0') {
@@ -116,7 +115,7 @@ int GetNextToken(const char* text, std::string& out) {
     if (c == '\'' || c == '"') {
       if (!quote) {
         quote = static_cast<char>(c);
-        result = kQuotedToken;
+        *quoted = true;
       } else if (quote == c) {
         quote = 0;
       }
@@ -126,6 +125,32 @@ int GetNextToken(const char* text, std::string& out) {
     if (!quote && (IsOperator(c) || IsPlainWhite(c))) break;
     ++i;
   }
+  return i;
+}
+
+}  // namespace
+
+int GetNextToken(const char* text, std::string& out) {
+  std::string& buf = run.tokText;
+  if (text) {
+    buf.assign(text);
+    run.tokLen = static_cast<long>(buf.size());
+    run.tokPos = 0;
+  }
+  out.clear();
+  if (run.tokPos > run.tokLen) return kNoToken;
+
+  // The white space before the token is passed over. (Positions stay within
+  // the text as given, so the end is noticed exactly as before: tokPos
+  // passes tokLen only once the text is used up.)
+  size_t start = static_cast<size_t>(run.tokPos);
+  if (start > buf.size()) start = buf.size();
+  const char* s = buf.c_str();
+  start += LeadingWhite(s + start);
+
+  bool quoted = false;
+  const size_t i = TokenEnd(s, start, buf.size(), &quoted);
+  const int result = quoted ? kQuotedToken : kPlainToken;
 
   unsigned char stop = static_cast<unsigned char>(s[i]);
   if (stop == '\0') {

@@ -42,7 +42,7 @@ LC_ALL=C awk -v page="$page" '
       next
     found++
     gsub(/[ \t]+/, " ", s)
-    n = split(s, pieces, /%[0-9]*l?[sd]/)
+    n = split(s, pieces, /%(\.\*)?[0-9]*l?[sd]/)
     for (i = 1; i <= n; i++) {
       p = pieces[i]
       sub(/^ /, "", p); sub(/ $/, "", p)
