@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +69,49 @@ TEST(RunScrivel, EachRunStartsFromAFreshState) {
             std::string(kBanner) + "<" + in + ":      1>  Symbol =>B<= not defined. Symbol ignored.\n" +
                 kBanner + "*** ERROR *** Missing ending quote on command line define symbol\n" +
                 kBanner);
+}
+
+// Above a few thousand symbols the reader looks ahead for references. What
+// it looks at must never change what is written: references split over
+// the reader's blocks, references without their period, names too long to
+// read ahead, an "&" as the last byte of the file, and many references
+// close together.
+TEST(RunScrivel, ReadingAheadForReferencesChangesNothing) {
+  ScratchDir dir;
+  std::string in;
+  for (int i = 0; i < 9000; ++i) {
+    in += ".nameit symbol=s" + std::to_string(i) + " text='v" + std::to_string(i) + "'\n";
+  }
+  std::string expected;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string n = std::to_string((i * 7919) % 9000);
+    in += "a &s" + n + ". b &s" + n + ".&s" + n + ". c &" + std::string(70, 'x') + ". d &s" + n + "\n";
+    expected += "a v" + n + " b v" + n + "v" + n + " c &" + std::string(70, 'x') + ". d &s" + n + "\n";
+  }
+  for (int i = 0; i < 20; ++i) {  // more references in reach than are ever noted at once
+    std::string dense;
+    for (int j = 0; j < 500; ++j) dense += "&s7.";
+    in += dense + "\n";
+    for (int j = 0; j < 500; ++j) expected += "v7";
+    expected += "\n";
+  }
+  std::string packed;
+  for (int i = 0; i < 200; ++i) packed += "&s" + std::to_string(i) + ".";  // one line: < 2046
+  in += packed + "\n&";
+  for (int i = 0; i < 200; ++i) expected += "v" + std::to_string(i);
+  expected += "\n&";
+
+  const std::string input = dir.Write("big.vmk", in);
+  const std::string out = dir.Path("out.vmk");
+  CapturedRun capture;
+  const char* args[] = {"scrivel", input.c_str(), out.c_str()};
+  EXPECT_EQ(RunScrivel(3, args), 0);
+  // Compared as a whole but reported briefly: the texts are large.
+  const std::string written = ScratchDir::Read(out);
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected) << "first difference at byte "
+                                   << std::mismatch(written.begin(), written.end(), expected.begin(),
+                                                    expected.end()).first - written.begin();
 }
 
 }  // namespace
