@@ -34,25 +34,37 @@ constexpr size_t kMaxOpenFiles = 64;
 // read with a 2047-byte limit does.
 class LineReader {
  public:
+  static constexpr size_t kNoNul = ~size_t{0};
+
   explicit LineReader(FILE* file) : file_(file), buffer_(1 << 16) {}
 
   // The next piece into `line` (room for kReadLimit + 1 bytes), terminated;
   // its length in bytes as read, 0 at the end of the file or on a read
-  // error.
-  size_t Read(char* line) {
+  // error. *text is the length up to the first NUL byte: the part of the
+  // piece that everything after the reader sees.
+  size_t Read(char* line, size_t* text) {
     size_t n = 0;
+    *text = kNoNul;
     while (n < kReadLimit) {
       if (begin_ == end_ && !Fill()) break;
       const size_t want = std::min(end_ - begin_, kReadLimit - n);
       const char* from = buffer_.data() + begin_;
-      const char* newline = static_cast<const char*>(memchr(from, '\n', want));
-      const size_t take = newline ? static_cast<size_t>(newline - from) + 1 : want;
+      // One pass finds the line end, unless a NUL comes first.
+      const char* stop = FindAny<'\n', '\0'>(from, from + want);
+      if (stop != from + want && *stop == '\0') {
+        if (*text == kNoNul) *text = n + static_cast<size_t>(stop - from);
+        const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
+        stop = feed ? static_cast<const char*>(feed) : from + want;
+      }
+      const bool newline = stop != from + want;
+      const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
       memcpy(line + n, from, take);
       n += take;
       begin_ += take;
       if (newline) break;
     }
     line[n] = '\0';
+    if (*text == kNoNul) *text = n;
     return n;
   }
 
@@ -123,7 +135,8 @@ bool HasArtworkTag(const char* line, const char* first, const char* end) {
   constexpr std::string_view kTag = ":artwork";
   if (!LeadTableEmpty()) return strstr(line, ":artwork") != nullptr;
   for (const char* p = FindAny<':'>(first, end); p != end; p = FindAny<':'>(p + 1, end)) {
-    if (static_cast<size_t>(end - p) >= kTag.size() && memcmp(p, kTag.data(), kTag.size()) == 0) {
+    if (static_cast<size_t>(end - p) >= kTag.size() && p[1] == 'a' &&
+        memcmp(p, kTag.data(), kTag.size()) == 0) {
       return true;
     }
   }
@@ -174,12 +187,11 @@ void ProcessFile(const char* name) {
 
   ReferencePrefetcher prefetcher;
 
-  while (size_t read = reader.Read(line)) {
+  size_t length = 0;  // of the piece up to its first NUL
+  while (reader.Read(line, &length)) {
     ++lineNumber;
     prefetcher.Advance(reader.Ahead(), reader.Block());
     // A NUL ends the line as far as everything after the reader goes.
-    const char* nul = static_cast<const char*>(memchr(line, '\0', read));
-    const size_t length = nul ? static_cast<size_t>(nul - line) : read;
 
     if (run.verbose) fprintf(run.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
 
