@@ -241,7 +241,7 @@ void ProcessFile(const char* name) {
           ResolvePath(scratch, name, lineNumber);
           CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);
         } else {
-          CheckForMacrosAndSymbols(line, name, lineNumber);
+          CheckForMacrosAndSymbols(line, length, name, lineNumber);
         }
         break;
       }

@@ -138,7 +138,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
     // The last line gives up its line end, so whatever follows the
     // reference on the calling line continues it.
     if (i + 1 == count && !work.empty()) work.pop_back();
-    CheckForMacrosAndSymbols(work.data(), file, line);
+    CheckForMacrosAndSymbols(work.data(), strlen(work.c_str()), file, line);
   }
 
   // One list serves every expansion in progress: whichever ends first

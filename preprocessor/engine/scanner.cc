@@ -89,8 +89,12 @@ char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
 }
 
 void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
+  CheckForMacrosAndSymbols(text, strlen(text), file, line);
+}
+
+void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long line) {
   char* pos = text;
-  char* const textEnd = text + strlen(text);
+  char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
   while (pos < textEnd) {
     char* open = FindOpening(pos, textEnd);

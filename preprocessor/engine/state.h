@@ -208,12 +208,18 @@ void WriteOutLong(const char* text, size_t length);
 
 // Writes to `outfile` through the run's own buffer; no flush per line.
 inline void WriteOut(const char* text, size_t length) {
-  if (length <= sizeof(run.outPending) - run.outUsed) {
-    memcpy(run.outPending + run.outUsed, text, length);
-    run.outUsed += length;
-  } else {
+  if (length > sizeof(run.outPending) - run.outUsed) {
     WriteOutLong(text, length);
+    return;
   }
+  // Single characters are frequent (the colon of every tag that is no
+  // macro): no library call for them.
+  if (length == 1) {
+    run.outPending[run.outUsed] = *text;
+  } else {
+    memcpy(run.outPending + run.outUsed, text, length);
+  }
+  run.outUsed += length;
 }
 inline void WriteOut(std::string_view text) { WriteOut(text.data(), text.size()); }
 
