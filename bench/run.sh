@@ -76,6 +76,10 @@ if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   "$BIN/bench_gen" doc "$DOC_BIG" "$SYMS_FEW" "$SEED" doc-few
   "$BIN/bench_gen" doc "$DOC_BIG" "$SYMS_MANY" "$SEED" doc-many
   rm -f doc-small.c doc-small.m4 doc-few.c doc-few.m4 doc-many.c doc-many.m4
+  # The definitions alone, to tell the cost of defining the symbols from
+  # the cost of looking them up.
+  grep '^\.nameit' doc-few.scr > defs-few.scr
+  grep '^\.nameit' doc-many.scr > defs-many.scr
   for n in "$HDR_HALF" "$HDR" "$HDR_DOUBLE"; do
     "$BIN/bench_gen" header "$n" "$SEED" "defs-$n.h"
     # A help source that loads the header and uses two of its values.
@@ -175,7 +179,9 @@ peers+=("cpp -P")
 time_group symbols "$RUNS" -- \
   "scrivel $SYMS_FEW symbols" "$S doc-few.scr out/few.vel -D PRO" \
   "scrivel $SYMS_MANY symbols" "$S doc-many.scr out/many.vel -D PRO" \
-  "scrivel $DOC_SMALL lines" "$S doc-small.scr out/small.vel -D PRO"
+  "scrivel $DOC_SMALL lines" "$S doc-small.scr out/small.vel -D PRO" \
+  "scrivel $SYMS_FEW definitions only" "$S defs-few.scr out/defs-few.vel" \
+  "scrivel $SYMS_MANY definitions only" "$S defs-many.scr out/defs-many.vel"
 
 time_group defines "$RUNS" -- \
   "cpp -dM $HDR" "cpp -dM defs-$HDR.h -o out/defs.cpp.txt" \
@@ -260,6 +266,10 @@ rss=$(verdict "$RSS_BIG" "$RSS_SMALL" 1.1)
 printf '  %-50s %s\n' "scrivel peak RSS $DOC_BIG / $DOC_SMALL lines" "$rss"
 case $rss in *MISSED*) missed=$((missed + 1)) ;; esac
 echo
+awk -v many="${MEDIAN[scrivel $SYMS_MANY symbols]}" -v few="${MEDIAN[scrivel $SYMS_FEW symbols]}" \
+  -v dmany="${MEDIAN[scrivel $SYMS_MANY definitions only]}" -v dfew="${MEDIAN[scrivel $SYMS_FEW definitions only]}" \
+  -v s="$SYMS_MANY" -v f="$SYMS_FEW" \
+  'BEGIN { printf "  for explanation: defining the %d symbols alone takes %.3f s; without the definitions, the %d-symbol document takes %.2f x the time of the %d-symbol one\n", s, dmany, s, (many - dmany) / (few - dfew), f }'
 awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" \
   -v big="$DOC_BIG" -v small="$DOC_SMALL" \
   'BEGIN { printf "  for scale: scrivel on %d lines takes %.2f x the time of %d lines (linear: %d)\n", big, b / a, small, big / small }'

@@ -222,10 +222,10 @@ int SetSymbol(const char* args, const char* file, long line) {
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.symGiveUp = 0;
-  // Most references name a plain symbol whose value holds no reference:
-  // one lookup settles them, with nothing to mark or rescan.
-  if (!run.macSymbols.first && !HasReference(text)) {
-    SymbolEntry* symbol = run.symbols.index.Find(text);
+  // Most references name a symbol whose value holds no reference: one
+  // lookup settles them, with nothing to mark or rescan.
+  if (!HasReference(text)) {
+    SymbolEntry* symbol = FindSymbol(text);
     if (!symbol) return 0;
     if (!symbol->inUse && !HasReference(symbol->value) &&
         symbol->value.size() + kCallCost <= kSymbolTextBudget) {
