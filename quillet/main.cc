@@ -2,7 +2,6 @@
 // escaped ".vmk" include file into a target directory.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "foundation/oapp.h"
 #include "foundation/ofcl.h"
@@ -24,8 +23,6 @@ void sayName(const char* message, const OString& name) {
 int main(int argc, char* argv[]) {
   OVioApp app(argc, argv);
   OFcl collection;
-  std::ifstream source;
-  std::ofstream target;
 
   // Unbuffered, so that every progress dot shows the moment its file is
   // started. Switched before the first output: the C library allows it only
@@ -53,14 +50,12 @@ int main(int argc, char* argv[]) {
   const OString targetDirectory(app.arguments.elementAt(2));
   collection.expand(pattern.text(), 0, 0);
 
-  OString line;
   for (OString* name = collection.files.first(); name != nullptr;
        name = collection.files.next()) {
     const OString includeName =
         quillet::includeFileName(targetDirectory.text(), name->text());
     say(".");
-    switch (quillet::convertFile(name->text(), includeName.text(), source, target,
-                                 buffer, line)) {
+    switch (quillet::convertFile(name->text(), includeName.text(), buffer)) {
       case quillet::ConvertResult::done:
         break;
       case quillet::ConvertResult::sourceNotOpened:
