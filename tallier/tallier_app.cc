@@ -1,12 +1,16 @@
 #include "tallier/tallier_app.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <vector>
 
 namespace tallier {
 
@@ -40,6 +44,110 @@ bool sameFile(const char* a, const char* b) {
 
 }  // namespace
 
+bool FileSource::open(const char* name) {
+  fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  return fd >= 0;
+}
+
+void FileSource::close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+long FileSource::read(char* to, long size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, to, static_cast<size_t>(size));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool FileSink::open(const char* name) {
+  fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd >= 0;
+}
+
+bool FileSink::close() {
+  if (fd < 0) return true;
+  const bool closed = ::close(fd) == 0;
+  fd = -1;
+  return closed;
+}
+
+bool FileSink::write(const char* text, long size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, text, static_cast<size_t>(size));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text += put;
+    size -= put;
+  }
+  return true;
+}
+
+LineReader::LineReader(char* block, long capacity, long limit)
+    : block_(block), capacity_(capacity), limit_(limit) {}
+
+void LineReader::start(Source& source) {
+  source_ = &source;
+  begin_ = end_ = 0;
+  atEnd_ = failed_ = false;
+}
+
+void LineReader::refill() {
+  const long rest = end_ - begin_;
+  if (begin_ > 0) {
+    std::memmove(block_, block_ + begin_, static_cast<size_t>(rest));
+    begin_ = 0;
+    end_ = rest;
+  }
+  const long got = source_->read(block_ + end_, capacity_ - end_);
+  if (got > 0) {
+    end_ += got;
+  } else if (got == 0) {
+    atEnd_ = true;
+  } else {
+    failed_ = true;
+  }
+}
+
+bool LineReader::next(const char*& text, long& length) {
+  for (;;) {
+    const long available = end_ - begin_;
+    const char* start = block_ + begin_;
+    const long window = available < limit_ ? available : limit_;
+    const void* feed = std::memchr(start, '\n', static_cast<size_t>(window));
+    if (feed != nullptr) {
+      text = start;
+      length = static_cast<const char*>(feed) - start;
+      begin_ += length + 1;
+      return true;
+    }
+    const bool noMore = atEnd_ || failed_;
+    if (available > limit_ || (available == limit_ && noMore)) {
+      // Cut at the limit; whatever follows, a line feed included, is the
+      // next read's.
+      text = start;
+      length = limit_;
+      begin_ += limit_;
+      return true;
+    }
+    if (noMore) {
+      if (available == 0) return false;
+      text = start;
+      length = available;
+      begin_ = end_;
+      return true;
+    }
+    refill();
+  }
+}
+
+bool LineReader::lineEndFollows() const {
+  if (begin_ < end_) return block_[begin_] == '\n';
+  return atEnd_;
+}
+
 long readLine(std::istream& in, char* buffer, long limit) {
   // get() stops before the line feed or at the limit and, unlike getline,
   // does not mark the stream failed when the limit is reached.
@@ -57,19 +165,66 @@ long readLine(std::istream& in, char* buffer, long limit) {
   return static_cast<long>(got);
 }
 
-bool exportLine(const char* line, std::string& result) {
+long exportLine(const char* line, long length, char* out) {
+  const void* nul = std::memchr(line, '\0', static_cast<size_t>(length));
+  const char* end = nul != nullptr ? static_cast<const char*>(nul) : line + length;
   const char* name = line;
-  while (*name == ' ') ++name;
-  const char* at = std::strrchr(name, '@');
-  if (at == nullptr) return false;
-  const char* blank = std::strchr(name, ' ');
+  while (name < end && *name == ' ') ++name;
+  const auto rest = static_cast<size_t>(end - name);
+  const char* at = static_cast<const char*>(memrchr(name, '@', rest));
+  if (at == nullptr) return -1;
+  const char* blank = static_cast<const char*>(std::memchr(name, ' ', rest));
   const char* nameEnd = blank != nullptr ? blank : at;
-  result.assign("'");
-  result.append(name, nameEnd);
-  result.append("'.");
-  result.append(at + 1);
-  result.append(" ,");
+  char* to = out;
+  *to++ = '\'';
+  std::memcpy(to, name, static_cast<size_t>(nameEnd - name));
+  to += nameEnd - name;
+  *to++ = '\'';
+  *to++ = '.';
+  std::memcpy(to, at + 1, static_cast<size_t>(end - (at + 1)));
+  to += end - (at + 1);
+  *to++ = ' ';
+  *to++ = ',';
+  return to - out;
+}
+
+bool exportLine(const char* line, std::string& result) {
+  const long length = static_cast<long>(std::strlen(line));
+  std::vector<char> out(static_cast<size_t>(2 * length + 5));
+  const long size = exportLine(line, length, out.data());
+  if (size < 0) return false;
+  result.assign(out.data(), static_cast<size_t>(size));
   return true;
+}
+
+ExportResult convertExports(Source& def, Sink& exp, char* buffer, ExportRun& run) {
+  char* const out = buffer + kBlockSize;
+  LineReader reader(buffer, kBlockSize, kLineLimit);
+  reader.start(def);
+  const char* text;
+  long length;
+  while (reader.next(text, length)) {
+    // A carriage return before the line feed (or the end of the file)
+    // belongs to the line end, not to the name or the ordinal. A read cut
+    // at the limit has its line feed still ahead.
+    if (length > 0 && text[length - 1] == '\r' &&
+        (length < kLineLimit || reader.lineEndFollows()))
+      --length;
+    // The line is text up to a NUL byte, for the export line and the
+    // message alike.
+    const void* nul = std::memchr(text, '\0', static_cast<size_t>(length));
+    if (nul != nullptr) length = static_cast<const char*>(nul) - text;
+    const long size = exportLine(text, length, out);
+    if (size < 0) {
+      run.invalid = text;
+      run.invalidLength = length;
+      return ExportResult::invalidLine;
+    }
+    out[size] = '\n';
+    if (!exp.write(out, size + 1)) return ExportResult::writeFailed;
+    ++run.written;
+  }
+  return reader.failed() ? ExportResult::readFailed : ExportResult::done;
 }
 
 void upperCaseFileName(char* path) {
@@ -110,44 +265,36 @@ void TallierApp::convert() {
   }
   const OString expName = exportFileName(defName);
 
-  defFile.open(given.text());
-  if (!defFile.is_open()) failWith("Cannot open DEF-File: ", defName, 2);
+  if (!defFile.open(given.text())) failWith("Cannot open DEF-File: ", defName, 2);
   // Such a name as X.DEF.EXP gives itself as the EXP name: opening it for
   // writing would empty the file about to be read.
   if (sameFile(given.text(), expName.text()))
     failWith("EXP-File and DEF-File are the same file: ", expName, 3);
-  expFile.open(expName.text(), std::ios::out | std::ios::trunc);
-  if (!expFile.is_open()) failWith("Cannot open EXP-File: ", expName, 3);
+  if (!expFile.open(expName.text())) failWith("Cannot open EXP-File: ", expName, 3);
 
-  char line[kBufferSize];
-  std::string exported;
-  long written = 0;
-  for (long n; (n = readLine(defFile, line, kLineLimit)) >= 0;) {
-    // A carriage return before the line feed (or the end of the file)
-    // belongs to the line end, not to the name or the ordinal. A read cut
-    // at the limit has its line feed still ahead.
-    if (n > 0 && line[n - 1] == '\r') {
-      if (n < kLineLimit || defFile.peek() == '\n' || defFile.eof()) line[n - 1] = '\0';
-    }
-    if (!exportLine(line, exported)) {
-      sayName("Invalid directive: ", line, "\n");
+  std::vector<char> buffer(kBlockSize + kExportSize);
+  ExportRun run;
+  switch (convertExports(defFile, expFile, buffer.data(), run)) {
+    case ExportResult::done:
+      break;
+    case ExportResult::invalidLine:
+      std::fputs("Invalid directive: ", stdout);
+      std::fwrite(run.invalid, 1, static_cast<size_t>(run.invalidLength), stdout);
+      say("\n");
       say("Missing ordinal @?\n");
       std::exit(4);
-    }
-    expFile << exported << '\n';
-    expFile.flush();
-    if (!expFile) failWith("Cannot write EXP-File: ", expName, 3);
-    ++written;
+    case ExportResult::readFailed:
+      // A read error is not the end of the file: the EXP file would
+      // silently miss the rest of the exports.
+      failWith("Cannot read DEF-File: ", defName, 2);
+    case ExportResult::writeFailed:
+      failWith("Cannot write EXP-File: ", expName, 3);
   }
-  // A stream error is not the end of the file: the EXP file would silently
-  // miss the rest of the exports.
-  if (defFile.bad()) failWith("Cannot read DEF-File: ", defName, 2);
   defFile.close();
-  expFile.close();
-  if (expFile.fail()) failWith("Cannot write EXP-File: ", expName, 3);
+  if (!expFile.close()) failWith("Cannot write EXP-File: ", expName, 3);
 
   say("\n");
-  std::printf("Completed. - %ld export lines written.\n", written);
+  std::printf("Completed. - %ld export lines written.\n", run.written);
   sayName("Please remove the comma from last line in ", expName.text(), " !\n");
   say("Had no time to implement this :-)\n");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,26 @@ TEST(ExportLine, NameAndOrdinalOfAnAcceptedLine) {
     EXPECT_TRUE(exportLine(c.line, exported)) << "line: " << c.line;
     EXPECT_EQ(exported, c.exported) << "line: " << c.line;
   }
+  // The line ends at its length or at a NUL byte, whichever comes first.
+  const struct {
+    std::string line;
+    std::string exported;
+  } counted[] = {
+      {"Func @12 extra", "'Func'.12 ,"},   // length 8
+      {std::string("F @1\0@2", 7), "'F'.1 ,"},
+  };
+  char out[64];
+  EXPECT_EQ(std::string(out, exportLine(counted[0].line.data(), 8, out)), counted[0].exported);
+  EXPECT_EQ(std::string(out, exportLine(counted[1].line.data(), 7, out)), counted[1].exported);
+  // The longest read, a name and an ordinal of nearly its whole length,
+  // fits the export buffer.
+  std::string longest(kLineLimit, 'n');
+  longest[kLineLimit / 2] = '@';
+  std::vector<char> big(kExportSize);
+  EXPECT_EQ(exportLine(longest.data(), kLineLimit, big.data()), kLineLimit + 4);
+  // A name that runs past the only '@' to a blank at the end.
+  longest = "@" + std::string(kLineLimit - 2, 'b') + " ";
+  EXPECT_EQ(exportLine(longest.data(), kLineLimit, big.data()), 2 * kLineLimit + 3);
 }
 
 TEST(ExportLine, LinesWithoutOrdinalAreRejected) {
@@ -43,6 +66,222 @@ TEST(ExportLine, LinesWithoutOrdinalAreRejected) {
   std::string exported;
   EXPECT_TRUE(exportLine("; WinProc @12 is gone", exported));
   EXPECT_EQ(exported, "';'.12 is gone ,");
+}
+
+// Hands out its text at most `step` bytes a call, and then, with `fail`,
+// a read error instead of the end.
+class PieceSource : public Source {
+public:
+  PieceSource(std::string text, long step, bool fail = false)
+      : text_(std::move(text)), step_(step), fail_(fail) {}
+  long read(char* to, long size) override {
+    const long rest = static_cast<long>(text_.size()) - at_;
+    if (rest == 0) return fail_ ? -1 : 0;
+    const long n = std::min({size, step_, rest});
+    std::memcpy(to, text_.data() + at_, static_cast<size_t>(n));
+    at_ += n;
+    return n;
+  }
+
+private:
+  std::string text_;
+  long step_;
+  bool fail_;
+  long at_ = 0;
+};
+
+TEST(LineReader, SplitsAtTheLimitWhateverTheBlocks) {
+  using Reads = std::vector<std::string>;
+  const struct {
+    std::string input;
+    Reads reads;
+  } cases[] = {
+      {"", {}},
+      {"a@1\n\nb@2", {"a@1", "", "b@2"}},
+      {"abcdef\n", {"abcd", "ef"}},
+      {"abcd\nx\n", {"abcd", "", "x"}},  // the line feed is left for the next read
+      {"abcd", {"abcd"}},
+      {"abcdefgh", {"abcd", "efgh"}},
+      {std::string("\0b\r\n", 4), {std::string("\0b\r", 3)}},
+  };
+  for (long capacity : {5L, 6L, 9L, 4096L}) {
+    for (long step : {1L, 3L, 1000L}) {
+      for (const auto& c : cases) {
+        PieceSource source(c.input, step);
+        std::vector<char> block(static_cast<size_t>(capacity));
+        LineReader reader(block.data(), capacity, 4);
+        reader.start(source);
+        Reads reads;
+        const char* text;
+        for (long n; reads.size() < 10 && reader.next(text, n);) reads.emplace_back(text, n);
+        EXPECT_EQ(reads, c.reads) << "input: " << c.input << ", block " << capacity
+                                  << ", step " << step;
+        EXPECT_FALSE(reader.failed());
+      }
+    }
+  }
+}
+
+TEST(LineReader, WhatFollowsAReadCutAtTheLimit) {
+  const struct {
+    std::string input;
+    bool lineEnd;
+  } cases[] = {
+      {"abcd\n", true},
+      {"abcd", true},    // the end of the input
+      {"abcde", false},  // more of the same line
+  };
+  for (long capacity : {5L, 8L}) {
+    for (long step : {1L, 4L, 1000L}) {
+      for (const auto& c : cases) {
+        PieceSource source(c.input, step);
+        char block[8];
+        LineReader reader(block, capacity, 4);
+        reader.start(source);
+        const char* text;
+        long n;
+        ASSERT_TRUE(reader.next(text, n));
+        EXPECT_EQ(std::string(text, n), "abcd");
+        EXPECT_EQ(reader.lineEndFollows(), c.lineEnd)
+            << "input: " << c.input << ", block " << capacity << ", step " << step;
+      }
+    }
+  }
+  // A read error right after the limit is no line end.
+  PieceSource broken("abcd", 1000, true);
+  char block[8];
+  LineReader reader(block, sizeof block, 4);
+  reader.start(broken);
+  const char* text;
+  long n;
+  ASSERT_TRUE(reader.next(text, n));
+  EXPECT_FALSE(reader.lineEndFollows());
+  EXPECT_FALSE(reader.next(text, n));
+  EXPECT_TRUE(reader.failed());
+}
+
+// Takes every line, remembering each write; refuses all after `room`.
+class RecordingSink : public Sink {
+public:
+  explicit RecordingSink(size_t room = SIZE_MAX) : room_(room) {}
+  bool write(const char* text, long size) override {
+    if (writes.size() == room_) return false;
+    writes.emplace_back(text, size);
+    return true;
+  }
+  std::vector<std::string> writes;
+
+private:
+  size_t room_;
+};
+
+struct Converted {
+  ExportResult result;
+  std::vector<std::string> writes;
+  long written;
+  std::string invalid;
+};
+
+Converted convert(const std::string& def, long step = 1000, bool fail = false,
+                  size_t room = SIZE_MAX) {
+  PieceSource source(def, step, fail);
+  RecordingSink sink(room);
+  std::vector<char> buffer(kBlockSize + kExportSize);
+  ExportRun run;
+  const ExportResult result = convertExports(source, sink, buffer.data(), run);
+  return {result, sink.writes, run.written,
+          run.invalid != nullptr ? std::string(run.invalid, run.invalidLength) : "(none)"};
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ConvertExports, OneExportLineWrittenWholePerRead) {
+  const Converted c = convert("WinProc @12\n  DoIt = _DoIt@8 @3 NONAME\nLast@4");
+  EXPECT_EQ(c.result, ExportResult::done);
+  EXPECT_EQ(c.writes, (Lines{"'WinProc'.12 ,\n", "'DoIt'.3 NONAME ,\n", "'Last'.4 ,\n"}));
+  EXPECT_EQ(c.written, 3);
+  EXPECT_EQ(convert("").writes, Lines{});
+  EXPECT_EQ(convert("").result, ExportResult::done);
+}
+
+TEST(ConvertExports, CarriageReturnBelongsToTheLineEnd) {
+  const std::string pad(kLineLimit - 4, 'x');  // with " @1\r", a read of the limit
+  const ExportResult done = ExportResult::done;
+  const struct {
+    std::string def;
+    Lines writes;
+    ExportResult result;
+  } cases[] = {
+      {"A @1\r\nB @2\r", {"'A'.1 ,\n", "'B'.2 ,\n"}, done},
+      {"A @1\r\r\n", {"'A'.1\r ,\n"}, done},               // only the last one
+      {"A @1\rB\n", {"'A'.1\rB ,\n"}, done},                // inside a line it stays
+      // Cut at the limit: the end of the file or a line feed right after it
+      // makes the carriage return the line end (the line feed then gives an
+      // empty read, which is rejected) ...
+      {pad + " @1\r", {"'" + pad + "'.1 ,\n"}, done},
+      {pad + " @1\r\n", {"'" + pad + "'.1 ,\n"}, ExportResult::invalidLine},
+      // ... more of the line does not.
+      {pad + " @1\r@2\n", {"'" + pad + "'.1\r ,\n", "''.2 ,\n"}, done},
+  };
+  // Lines before that end the read of the limit exactly where the first
+  // block ends.
+  std::string lead;
+  Lines leadWrites;
+  while (lead.size() + 10 < static_cast<size_t>(kBlockSize - kLineLimit)) {
+    lead += "F @1\n";
+    leadWrites.push_back("'F'.1 ,\n");
+  }
+  const std::string last(kBlockSize - kLineLimit - lead.size() - 4, '9');
+  lead += "F @" + last + "\n";
+  leadWrites.push_back("'F'." + last + " ,\n");
+  ASSERT_EQ(lead.size(), static_cast<size_t>(kBlockSize - kLineLimit));
+
+  for (long step : {1L, 7L, kLineLimit, kBlockSize}) {
+    for (const auto& c : cases) {
+      const Converted got = convert(c.def, step);
+      EXPECT_EQ(got.result, c.result);
+      EXPECT_EQ(got.writes, c.writes) << "step " << step;
+
+      Lines want = leadWrites;
+      want.insert(want.end(), c.writes.begin(), c.writes.end());
+      const Converted behind = convert(lead + c.def, step);
+      EXPECT_EQ(behind.result, c.result);
+      EXPECT_EQ(behind.writes, want) << "after a block, step " << step;
+    }
+  }
+}
+
+TEST(ConvertExports, StopsAtTheFirstFailure) {
+  // A line without '@' ends the run; the message shows it without its line
+  // end and up to a NUL byte.
+  Converted c = convert("A @1\n  EXPORTS\r\nB @2\n");
+  EXPECT_EQ(c.result, ExportResult::invalidLine);
+  EXPECT_EQ(c.writes, Lines{"'A'.1 ,\n"});
+  EXPECT_EQ(c.written, 1);
+  EXPECT_EQ(c.invalid, "  EXPORTS");
+  c = convert(std::string("A\0 @1\n", 7));
+  EXPECT_EQ(c.result, ExportResult::invalidLine);
+  EXPECT_EQ(c.invalid, "A");
+  c = convert("\n");
+  EXPECT_EQ(c.result, ExportResult::invalidLine);
+  EXPECT_EQ(c.invalid, "");
+  // A read of exactly the limit leaves its line feed for an empty read.
+  c = convert(std::string(kLineLimit - 2, 'x') + "@1\nB @2\n");
+  EXPECT_EQ(c.result, ExportResult::invalidLine);
+  EXPECT_EQ(c.written, 1);
+  EXPECT_EQ(c.invalid, "");
+
+  // A read error is not the end of the file; what came before it is
+  // converted.
+  c = convert("A @1\nB @2", 3, true);
+  EXPECT_EQ(c.result, ExportResult::readFailed);
+  EXPECT_EQ(c.writes, (Lines{"'A'.1 ,\n", "'B'.2 ,\n"}));
+
+  // A write that fails stops the run at once.
+  c = convert("A @1\nB @2\nC @3\n", 1000, false, 1);
+  EXPECT_EQ(c.result, ExportResult::writeFailed);
+  EXPECT_EQ(c.writes, Lines{"'A'.1 ,\n"});
+  EXPECT_EQ(c.written, 1);
 }
 
 TEST(ReadLine, SplitsAtTheLimitAndKeepsGoing) {
