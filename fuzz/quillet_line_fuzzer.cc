@@ -60,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::istringstream in(source);
   std::ostringstream out;
+  quillet::StreamSource from(in);
+  quillet::StreamSink to(out);
   static char buffer[quillet::kBufferSize];
-  OString reused;
-  if (quillet::convertSource(in, out, buffer, reused) != quillet::ConvertResult::done) abort();
+  if (quillet::convertSource(from, to, buffer) != quillet::ConvertResult::done) abort();
   if (out.str() != Expected(source)) abort();
   return 0;
 }

@@ -56,14 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> want = ExpectedReads(source);
 
   std::istringstream in(source);
-  char buffer[tallier::kBufferSize];
+  tallier::StreamSource from(in);
+  static char block[tallier::kBlockSize];
+  tallier::LineReader reader(block, sizeof block, tallier::kLineLimit);
+  reader.start(from);
   size_t count = 0;
-  for (long n; (n = tallier::readLine(in, buffer, tallier::kLineLimit)) >= 0; ++count) {
+  const char* text;
+  for (long n; reader.next(text, n); ++count) {
     if (count >= want.size()) abort();
     if (n != static_cast<long>(want[count].size())) abort();
-    if (memcmp(buffer, want[count].data(), want[count].size()) != 0 || buffer[n] != '\0') abort();
-    CheckExport(buffer);
+    if (memcmp(text, want[count].data(), want[count].size()) != 0) abort();
+    CheckExport(std::string(text, static_cast<size_t>(n)).c_str());
   }
-  if (count != want.size()) abort();
+  if (count != want.size() || reader.failed()) abort();
   return 0;
 }

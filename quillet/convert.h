@@ -2,11 +2,18 @@
 #ifndef QUILLET_CONVERT_H
 #define QUILLET_CONVERT_H
 
-#include <iosfwd>
-
+#include "foundation/line_io.h"
 #include "foundation/ostring.h"
 
 namespace quillet {
+
+using foundation::FileSink;
+using foundation::FileSource;
+using foundation::LineReader;
+using foundation::Sink;
+using foundation::Source;
+using foundation::StreamSink;
+using foundation::StreamSource;
 
 // The most characters one read of a source takes.
 constexpr long kLineLimit = 2599;
@@ -20,98 +27,6 @@ constexpr long kEscapedSize = 9 * kLineLimit + 1;
 // The working buffer, obtained once for the whole run: the block of source
 // text, then the include-file line being written.
 constexpr long kBufferSize = kBlockSize + kEscapedSize;
-
-// Where source text comes from.
-class Source {
-public:
-  virtual ~Source() = default;
-  // Puts up to size bytes into to and gives their number: 0 at the end of
-  // the input, -1 on a read error.
-  virtual long read(char* to, long size) = 0;
-};
-
-// Where include-file text goes.
-class Sink {
-public:
-  virtual ~Sink() = default;
-  // Hands text over whole before returning, so that a line written is with
-  // the system before the next one is read; false when it could not be.
-  virtual bool write(const char* text, long size) = 0;
-};
-
-// An open file descriptor, read with read(2) and written with write(2): one
-// call per block read and, for a line, one call for the whole line with its
-// line end (more only when the system takes part of it). -1: no file.
-class FileSource final : public Source {
-public:
-  explicit FileSource(int fd) : fd(fd) {}
-  long read(char* to, long size) override;
-  int fd;
-};
-
-class FileSink final : public Sink {
-public:
-  explicit FileSink(int fd) : fd(fd) {}
-  bool write(const char* text, long size) override;
-  int fd;
-};
-
-// Text held in standard streams, as the tests and the fuzz target hold it.
-// A stream buffer that fails (throws) while refilling shows as a read error
-// after the bytes it gave before.
-class StreamSource final : public Source {
-public:
-  explicit StreamSource(std::istream& in) : in(in) {}
-  long read(char* to, long size) override;
-  std::istream& in;
-};
-
-// Writes the text and flushes the stream.
-class StreamSink final : public Sink {
-public:
-  explicit StreamSink(std::ostream& out) : out(out) {}
-  bool write(const char* text, long size) override;
-  std::ostream& out;
-};
-
-// Cuts a source into reads: the characters up to, not including, the next
-// line feed, at most `limit` of them. The line feed is consumed only when a
-// read stopped before the limit, so the rest of a longer line comes back
-// from the next read as a line of its own (an empty one when the line feed
-// follows right after the limit). An empty line is a read of empty text; a
-// last line without a line feed is a read like any other.
-//
-// The text is taken from the source in blocks into a caller's buffer of
-// `capacity` bytes, which must exceed `limit`; a read's text lies in that
-// buffer and stays valid until the next call.
-class LineReader {
-public:
-  LineReader(char* block, long capacity, long limit);
-
-  // Starts over with a new source; nothing of the last one is kept.
-  void start(Source& source);
-
-  // The next read. False at the end of the input and on a read error;
-  // failed() tells them apart. Text read before an error is still handed
-  // out as a read of its own first.
-  bool next(const char*& text, long& length);
-
-  bool failed() const { return failed_; }
-
-private:
-  // Moves the unread rest to the front of the block and fills up the space
-  // after it with what the source gives.
-  void refill();
-
-  char* block_;
-  long capacity_;
-  long limit_;
-  Source* source_ = nullptr;
-  long begin_ = 0;  // the first unread byte in the block
-  long end_ = 0;    // one past the last byte the source gave
-  bool atEnd_ = false;
-  bool failed_ = false;
-};
 
 // Writes text with every "&" replaced by "&amp.", ":" by "&colon." and "#"
 // by "&numsign." into out (9 * length bytes at least) and gives the number
@@ -136,11 +51,6 @@ enum class ConvertResult {
 // buffer is the working buffer (kBufferSize bytes). Stops at the first
 // write that fails.
 ConvertResult convertSource(Source& in, Sink& out, char* buffer);
-
-// The same over streams, for callers that hold the text in streams. line is
-// no longer used: the include-file line is built in the working buffer.
-ConvertResult convertSource(std::istream& in, std::ostream& out, char* buffer,
-                            OString& line);
 
 // Converts the source file into the include file. Both files are opened
 // before either result is looked at, so the include file is created (or

@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/line_io_testing.h"
+
 namespace quillet {
 namespace {
+
+using foundation::PieceSource;
 
 TEST(EscapeLine, ReplacesTheReservedCharactersInOrder) {
   const struct {
@@ -51,114 +55,13 @@ TEST(EscapeLine, ReplacesTheReservedCharactersInOrder) {
   EXPECT_EQ(escapeLine(hashes.data(), kLineLimit, out.data()), kEscapedSize - 1);
 }
 
-// Hands out its text at most `step` bytes a call, and then, with `fail`,
-// a read error instead of the end.
-class PieceSource : public Source {
-public:
-  PieceSource(std::string text, long step, bool fail = false)
-      : text_(std::move(text)), step_(step), fail_(fail) {}
-  long read(char* to, long size) override {
-    ++calls;
-    const long rest = static_cast<long>(text_.size()) - at_;
-    if (rest == 0) return fail_ ? -1 : 0;
-    const long n = std::min({size, step_, rest});
-    std::memcpy(to, text_.data() + at_, static_cast<size_t>(n));
-    at_ += n;
-    return n;
-  }
-  int calls = 0;
-
-private:
-  std::string text_;
-  long step_;
-  bool fail_;
-  long at_ = 0;
-};
-
-// Every read, in order, until the first failing one, with limit 4 and a
-// block of `capacity` bytes.
-std::vector<std::string> readAll(PieceSource& source, long capacity, bool* failed = nullptr) {
-  std::vector<char> block(static_cast<size_t>(capacity));
-  LineReader reader(block.data(), capacity, 4);
-  reader.start(source);
-  std::vector<std::string> lines;
-  const char* text;
-  long length;
-  while (lines.size() <= 20 && reader.next(text, length)) lines.emplace_back(text, length);
-  if (failed != nullptr) *failed = reader.failed();
-  return lines;
-}
-
-TEST(LineReader, SplitsAtTheLimitAndKeepsGoing) {
-  using Lines = std::vector<std::string>;
-  const struct {
-    std::string input;
-    Lines lines;
-  } cases[] = {
-      {"", {}},
-      {"ab\ncd\n", {"ab", "cd"}},
-      {"ab", {"ab"}},                                   // no final line feed
-      {"\n\nab\n", {"", "", "ab"}},                     // empty lines are lines
-      {"abcdef\nx\n", {"abcd", "ef", "x"}},             // the rest is a line
-      {"abcdefghij\n", {"abcd", "efgh", "ij"}},
-      {"abcd\nx\n", {"abcd", "", "x"}},                 // feed left unread
-      {"abcd", {"abcd"}},                               // limit at the end
-      {"abc\n", {"abc"}},
-      {"abcd\n", {"abcd", ""}},
-      {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},  // NUL kept
-      {"ab\r\ncd\r", {"ab\r", "cd\r"}},
-  };
-  // The same reads whatever the block size and however the source hands
-  // out its bytes, so lines that straddle two blocks come out whole.
-  for (long capacity : {5L, 6L, 9L, 4096L}) {
-    for (long step : {1L, 3L, 1000L}) {
-      for (const auto& c : cases) {
-        PieceSource source(c.input, step);
-        bool failed = true;
-        EXPECT_EQ(readAll(source, capacity, &failed), c.lines)
-            << "input: " << c.input << ", block " << capacity << ", step " << step;
-        EXPECT_FALSE(failed);
-      }
-    }
-  }
-}
-
-TEST(LineReader, TextBeforeAReadErrorIsAReadOfItsOwn) {
-  for (long step : {1L, 1000L}) {
-    PieceSource source("ab\ncd", step, true);
-    bool failed = false;
-    EXPECT_EQ(readAll(source, 16, &failed), (std::vector<std::string>{"ab", "cd"}));
-    EXPECT_TRUE(failed);
-  }
-  PieceSource nothing("", 1, true);
-  bool failed = false;
-  EXPECT_TRUE(readAll(nothing, 16, &failed).empty());
-  EXPECT_TRUE(failed);
-}
-
-TEST(LineReader, StartForgetsTheLastSource) {
-  char block[16];
-  LineReader reader(block, sizeof block, 4);
-  PieceSource broken("abcdefgh", 1000, true);
-  reader.start(broken);
-  const char* text;
-  long length;
-  ASSERT_TRUE(reader.next(text, length));
-  EXPECT_EQ(std::string(text, length), "abcd");
-  PieceSource clean("x\n", 1000);
-  reader.start(clean);
-  ASSERT_TRUE(reader.next(text, length));
-  EXPECT_EQ(std::string(text, length), "x");
-  EXPECT_FALSE(reader.next(text, length));
-  EXPECT_FALSE(reader.failed());
-}
-
 std::string convert(const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out;
   std::vector<char> buffer(kBufferSize);
-  OString unused;
-  EXPECT_EQ(convertSource(in, out, buffer.data(), unused), ConvertResult::done);
+  StreamSource from(in);
+  StreamSink to(out);
+  EXPECT_EQ(convertSource(from, to, buffer.data()), ConvertResult::done);
   return out.str();
 }
 
@@ -204,8 +107,9 @@ TEST(ConvertSource, ReadErrorIsNotTheEndOfTheFile) {
   std::istream in(&broken);
   std::ostringstream out;
   std::vector<char> buffer(kBufferSize);
-  OString unused;
-  EXPECT_EQ(convertSource(in, out, buffer.data(), unused), ConvertResult::readFailed);
+  StreamSource from(in);
+  StreamSink to(out);
+  EXPECT_EQ(convertSource(from, to, buffer.data()), ConvertResult::readFailed);
   EXPECT_EQ(out.str(), "a&colon.\n");
 }
 

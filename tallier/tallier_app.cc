@@ -1,15 +1,11 @@
 #include "tallier/tallier_app.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
 #include <vector>
 
 namespace tallier {
@@ -43,127 +39,6 @@ bool sameFile(const char* a, const char* b) {
 }
 
 }  // namespace
-
-bool FileSource::open(const char* name) {
-  fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  return fd >= 0;
-}
-
-void FileSource::close() {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-long FileSource::read(char* to, long size) {
-  for (;;) {
-    const ssize_t got = ::read(fd, to, static_cast<size_t>(size));
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
-  }
-}
-
-bool FileSink::open(const char* name) {
-  fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd >= 0;
-}
-
-bool FileSink::close() {
-  if (fd < 0) return true;
-  const bool closed = ::close(fd) == 0;
-  fd = -1;
-  return closed;
-}
-
-bool FileSink::write(const char* text, long size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, text, static_cast<size_t>(size));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text += put;
-    size -= put;
-  }
-  return true;
-}
-
-LineReader::LineReader(char* block, long capacity, long limit)
-    : block_(block), capacity_(capacity), limit_(limit) {}
-
-void LineReader::start(Source& source) {
-  source_ = &source;
-  begin_ = end_ = 0;
-  atEnd_ = failed_ = false;
-}
-
-void LineReader::refill() {
-  const long rest = end_ - begin_;
-  if (begin_ > 0) {
-    std::memmove(block_, block_ + begin_, static_cast<size_t>(rest));
-    begin_ = 0;
-    end_ = rest;
-  }
-  const long got = source_->read(block_ + end_, capacity_ - end_);
-  if (got > 0) {
-    end_ += got;
-  } else if (got == 0) {
-    atEnd_ = true;
-  } else {
-    failed_ = true;
-  }
-}
-
-bool LineReader::next(const char*& text, long& length) {
-  for (;;) {
-    const long available = end_ - begin_;
-    const char* start = block_ + begin_;
-    const long window = available < limit_ ? available : limit_;
-    const void* feed = std::memchr(start, '\n', static_cast<size_t>(window));
-    if (feed != nullptr) {
-      text = start;
-      length = static_cast<const char*>(feed) - start;
-      begin_ += length + 1;
-      return true;
-    }
-    const bool noMore = atEnd_ || failed_;
-    if (available > limit_ || (available == limit_ && noMore)) {
-      // Cut at the limit; whatever follows, a line feed included, is the
-      // next read's.
-      text = start;
-      length = limit_;
-      begin_ += limit_;
-      return true;
-    }
-    if (noMore) {
-      if (available == 0) return false;
-      text = start;
-      length = available;
-      begin_ = end_;
-      return true;
-    }
-    refill();
-  }
-}
-
-bool LineReader::lineEndFollows() const {
-  if (begin_ < end_) return block_[begin_] == '\n';
-  return atEnd_;
-}
-
-long readLine(std::istream& in, char* buffer, long limit) {
-  // get() stops before the line feed or at the limit and, unlike getline,
-  // does not mark the stream failed when the limit is reached.
-  in.get(buffer, limit + 1, '\n');
-  const std::streamsize got = in.gcount();
-  if (got == 0) {
-    // get() also marks an empty line as failed; only the end of the input
-    // and a stream error really are.
-    if (in.eof() || in.bad()) return -1;
-    in.clear();
-    in.ignore(1);  // the line feed of the empty line
-    return in.bad() ? -1 : 0;
-  }
-  if (got < limit && !in.eof() && !in.bad()) in.ignore(1);  // the line feed
-  return static_cast<long>(got);
-}
 
 long exportLine(const char* line, long length, char* out) {
   const void* nul = std::memchr(line, '\0', static_cast<size_t>(length));

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/line_io_testing.h"
+
 namespace tallier {
 namespace {
+
+using foundation::PieceSource;
 
 TEST(ExportLine, NameAndOrdinalOfAnAcceptedLine) {
   const struct {
@@ -66,98 +70,6 @@ TEST(ExportLine, LinesWithoutOrdinalAreRejected) {
   std::string exported;
   EXPECT_TRUE(exportLine("; WinProc @12 is gone", exported));
   EXPECT_EQ(exported, "';'.12 is gone ,");
-}
-
-// Hands out its text at most `step` bytes a call, and then, with `fail`,
-// a read error instead of the end.
-class PieceSource : public Source {
-public:
-  PieceSource(std::string text, long step, bool fail = false)
-      : text_(std::move(text)), step_(step), fail_(fail) {}
-  long read(char* to, long size) override {
-    const long rest = static_cast<long>(text_.size()) - at_;
-    if (rest == 0) return fail_ ? -1 : 0;
-    const long n = std::min({size, step_, rest});
-    std::memcpy(to, text_.data() + at_, static_cast<size_t>(n));
-    at_ += n;
-    return n;
-  }
-
-private:
-  std::string text_;
-  long step_;
-  bool fail_;
-  long at_ = 0;
-};
-
-TEST(LineReader, SplitsAtTheLimitWhateverTheBlocks) {
-  using Reads = std::vector<std::string>;
-  const struct {
-    std::string input;
-    Reads reads;
-  } cases[] = {
-      {"", {}},
-      {"a@1\n\nb@2", {"a@1", "", "b@2"}},
-      {"abcdef\n", {"abcd", "ef"}},
-      {"abcd\nx\n", {"abcd", "", "x"}},  // the line feed is left for the next read
-      {"abcd", {"abcd"}},
-      {"abcdefgh", {"abcd", "efgh"}},
-      {std::string("\0b\r\n", 4), {std::string("\0b\r", 3)}},
-  };
-  for (long capacity : {5L, 6L, 9L, 4096L}) {
-    for (long step : {1L, 3L, 1000L}) {
-      for (const auto& c : cases) {
-        PieceSource source(c.input, step);
-        std::vector<char> block(static_cast<size_t>(capacity));
-        LineReader reader(block.data(), capacity, 4);
-        reader.start(source);
-        Reads reads;
-        const char* text;
-        for (long n; reads.size() < 10 && reader.next(text, n);) reads.emplace_back(text, n);
-        EXPECT_EQ(reads, c.reads) << "input: " << c.input << ", block " << capacity
-                                  << ", step " << step;
-        EXPECT_FALSE(reader.failed());
-      }
-    }
-  }
-}
-
-TEST(LineReader, WhatFollowsAReadCutAtTheLimit) {
-  const struct {
-    std::string input;
-    bool lineEnd;
-  } cases[] = {
-      {"abcd\n", true},
-      {"abcd", true},    // the end of the input
-      {"abcde", false},  // more of the same line
-  };
-  for (long capacity : {5L, 8L}) {
-    for (long step : {1L, 4L, 1000L}) {
-      for (const auto& c : cases) {
-        PieceSource source(c.input, step);
-        char block[8];
-        LineReader reader(block, capacity, 4);
-        reader.start(source);
-        const char* text;
-        long n;
-        ASSERT_TRUE(reader.next(text, n));
-        EXPECT_EQ(std::string(text, n), "abcd");
-        EXPECT_EQ(reader.lineEndFollows(), c.lineEnd)
-            << "input: " << c.input << ", block " << capacity << ", step " << step;
-      }
-    }
-  }
-  // A read error right after the limit is no line end.
-  PieceSource broken("abcd", 1000, true);
-  char block[8];
-  LineReader reader(block, sizeof block, 4);
-  reader.start(broken);
-  const char* text;
-  long n;
-  ASSERT_TRUE(reader.next(text, n));
-  EXPECT_FALSE(reader.lineEndFollows());
-  EXPECT_FALSE(reader.next(text, n));
-  EXPECT_TRUE(reader.failed());
 }
 
 // Takes every line, remembering each write; refuses all after `room`.
@@ -282,30 +194,6 @@ TEST(ConvertExports, StopsAtTheFirstFailure) {
   EXPECT_EQ(c.result, ExportResult::writeFailed);
   EXPECT_EQ(c.writes, Lines{"'A'.1 ,\n"});
   EXPECT_EQ(c.written, 1);
-}
-
-TEST(ReadLine, SplitsAtTheLimitAndKeepsGoing) {
-  using Reads = std::vector<std::string>;
-  const struct {
-    std::string input;
-    Reads reads;
-  } cases[] = {
-      {"", {}},
-      {"a@1\n\nb@2", {"a@1", "", "b@2"}},
-      {"abcdef\n", {"abcd", "ef"}},
-      {"abcd\nx\n", {"abcd", "", "x"}},  // the line feed is left for the next read
-      {"abcd", {"abcd"}},
-  };
-  for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    char buffer[5];
-    Reads reads;
-    for (long n; reads.size() < 10 && (n = readLine(in, buffer, 4)) >= 0;) {
-      EXPECT_EQ(n, static_cast<long>(std::string(buffer).size()));
-      reads.emplace_back(buffer);
-    }
-    EXPECT_EQ(reads, c.reads) << "input: " << c.input;
-  }
 }
 
 TEST(FileNames, DefNameUpperCasedAndExpNameBesideIt) {
