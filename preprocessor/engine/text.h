@@ -42,12 +42,19 @@ char* strstr(char* text, const char* pattern);
 template <char... C>
 inline const char* FindAny(const char* p, const char* end) {
 #if defined(__SSE2__)
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(C)))), ...);
-    if (const int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
+  if (end - p >= 16) {
+    // The last sixteen bytes are tested as one block that overlaps the
+    // one before, instead of one at a time: bytes tested twice did not
+    // match the first time either.
+    const char* const last = end - 16;
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(C)))), ...);
+      if (const int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      if (p == last) return end;
+      p = end - p >= 32 ? p + 16 : last;
+    }
   }
 #endif
   while (p < end && ((*p != C) && ...)) ++p;
