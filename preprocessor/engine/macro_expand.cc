@@ -23,11 +23,6 @@ constexpr int kMaxMacroDepth = 100;
 // write a trillion lines.
 constexpr long kMaxExpandedLines = 1L << 20;
 
-// The outermost expansion in progress: the macro its reference named, the
-// body lines written for it so far, and whether it has been cut short.
-const MacroEntry* outermost = nullptr;
-long expandedLines = 0;
-bool expansionCut = false;
 
 // A body line that renames attributes instead of being written.
 constexpr char kAttvalPrefix[] = ".gs attval ";
@@ -93,10 +88,10 @@ void StoreAttributes(const char* attributes, const char* file, long line) {
 
 void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, long line) {
   if (run.macroDepth == 0) {
-    outermost = macro;
-    expandedLines = 0;
-    expansionCut = false;
-  } else if (expansionCut) {
+    run.outermostMacro = macro;
+    run.expandedLines = 0;
+    run.expansionCut = false;
+  } else if (run.expansionCut) {
     return;  // the outermost expansion is over; unwind without writing
   }
   if (macro->inUse) {
@@ -121,13 +116,13 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
-    if (++expandedLines > kMaxExpandedLines) {
-      if (!expansionCut) {
+    if (++run.expandedLines > kMaxExpandedLines) {
+      if (!run.expansionCut) {
         Diag(DiagKind::Error, file, line,
              " *** ERROR *** Macro expansion too long =>%s<=. Expansion cut short.\n",
-             outermost->name.c_str());
+             run.outermostMacro->name.c_str());
       }
-      expansionCut = true;
+      run.expansionCut = true;
       break;
     }
     if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {

@@ -50,6 +50,9 @@ void ResetRunState() {
   run.macros.Clear();
   run.CurrentMacro = nullptr;
   run.macroDepth = 0;
+  run.outermostMacro = nullptr;
+  run.expandedLines = 0;
+  run.expansionCut = false;
   run.current_config = 0;
   for (auto& name : run.config_name) name.clear();
   std::fill(std::begin(run.config_action), std::end(run.config_action), 0);

@@ -124,6 +124,11 @@ struct RunState {
   MacroList macros;
   MacroEntry* CurrentMacro = nullptr;
   int macroDepth = 0;  // nested expansions in progress
+  // The outermost expansion in progress: the macro its reference named, the
+  // body lines written for it so far, and whether it has been cut short.
+  const MacroEntry* outermostMacro = nullptr;
+  long expandedLines = 0;
+  bool expansionCut = false;
 
   // Configuration sections, shared by all files of the run.
   int16_t current_config = 0;
