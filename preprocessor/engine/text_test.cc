@@ -113,7 +113,7 @@ Tokens Tokenize(const char* text) {
 // sits: before, across and after a sixteen-byte stretch, and never past the
 // end it is given.
 TEST(PlainText, FindAnyFindsTheFirstOfItsBytesAtEveryOffset) {
-  for (size_t length = 0; length <= 40; ++length) {
+  for (size_t length = 0; length <= 200; ++length) {
     for (size_t at = 0; at <= length; ++at) {
       std::string text(length, 'x');
       if (at < length) text[at] = ':';
