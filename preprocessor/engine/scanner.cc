@@ -109,16 +109,29 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    char* end = FindReferenceEnd(nameStart, textEnd, file, line);
-    if (!end) {
+    // A tag that names no macro goes out as it stands, whether its end is
+    // found or not; looking for the end can only give warnings.
+    const bool noMacro = *open == ':' && !MayBeMacro(nameStart);
+    if (noMacro && !run.allow_warnings) {
       WriteOut(open, 1);
       pos = nameStart;
       continue;
     }
-    if (*open == ':' && !MayBeMacro(nameStart)) {
+    char* end = FindReferenceEnd(nameStart, textEnd, file, line);
+    if (!end || noMacro) {
       WriteOut(open, 1);
       pos = nameStart;
       continue;
+    }
+
+    if (*open == '&') {
+      // The common reference goes out straight from the symbol's value.
+      if (const std::string* value =
+              PlainSymbolValue({nameStart, static_cast<size_t>(end - nameStart)})) {
+        WriteOut(*value);
+        pos = end + 1;
+        continue;
+      }
     }
     ref.assign(nameStart, static_cast<size_t>(end - nameStart));
 

@@ -1,17 +1,30 @@
 #include "engine/symbol_index.h"
 
+#include <cstring>
+
 #include "engine/state.h"
 
 namespace scrivel {
 
 uint64_t HashName(std::string_view name) {
-  // FNV-1a, then a multiply that carries the differences of the last bytes
+  // Eight bytes at a time: names are short, and a reference is hashed once
+  // per lookup. The final mixing carries the differences of the last bytes
   // (names such as s00017 and s00018) into the low bits the table uses.
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : name) {
-    h ^= c;
-    h *= 0x100000001b3ull;
+  constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  const char* p = name.data();
+  size_t left = name.size();
+  uint64_t h = 0xcbf29ce484222325ull ^ left;
+  while (left >= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+    p += 8;
+    left -= 8;
   }
+  uint64_t word = 0;
+  if (left) memcpy(&word, p, left);
+  h = (h ^ word) * kMul;
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ull;
   return h ^ (h >> 32);

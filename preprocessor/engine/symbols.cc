@@ -38,6 +38,16 @@ size_t FindAmpersand(const std::string& text, size_t from) {
 
 bool HasReference(const std::string& text) { return FindAmpersand(text, 0) != std::string::npos; }
 
+// The same for a piece of a line, which has no terminator of its own.
+bool HasReference(std::string_view text) {
+  if (LeadTableEmpty()) return memchr(text.data(), '&', text.size()) != nullptr;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; p += UnitLength(p)) {
+    if (*p == '&') return true;
+  }
+  return false;
+}
+
 // The period that closes the reference whose "&" is at text[amp]: every
 // nested "&" needs a period of its own. npos when the text ends first.
 size_t ReferenceEnd(const std::string& text, size_t amp) {
@@ -129,7 +139,7 @@ done:
 
 }  // namespace
 
-SymbolEntry* FindSymbol(const std::string& name) {
+SymbolEntry* FindSymbol(std::string_view name) {
   for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
     if (entry->name == name) return entry;
   }
@@ -220,19 +230,30 @@ int SetSymbol(const char* args, const char* file, long line) {
   return 1;
 }
 
-int GetSymbolValue(std::string& text, const char* file, long line) {
+const std::string* PlainSymbolValue(std::string_view name, bool* undefined) {
   run.symGiveUp = 0;
   // Most references name a symbol whose value holds no reference: one
   // lookup settles them, with nothing to mark or rescan.
-  if (!HasReference(text)) {
-    SymbolEntry* symbol = FindSymbol(text);
-    if (!symbol) return 0;
-    if (!symbol->inUse && !HasReference(symbol->value) &&
-        symbol->value.size() + kCallCost <= kSymbolTextBudget) {
-      text = symbol->value;
-      return 1;
-    }
+  if (HasReference(name)) return nullptr;
+  const SymbolEntry* symbol = FindSymbol(name);
+  if (!symbol) {
+    if (undefined) *undefined = true;
+    return nullptr;
   }
+  if (symbol->inUse || HasReference(symbol->value) ||
+      symbol->value.size() + kCallCost > kSymbolTextBudget) {
+    return nullptr;
+  }
+  return &symbol->value;
+}
+
+int GetSymbolValue(std::string& text, const char* file, long line) {
+  bool undefined = false;
+  if (const std::string* value = PlainSymbolValue(text, &undefined)) {
+    text = *value;
+    return 1;
+  }
+  if (undefined) return 0;
   run.symBuilt = 0;
   run.symRecursive.clear();
   // Only the plain symbols decide a resolution when there are no macro

@@ -35,7 +35,13 @@ constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.
-SymbolEntry* FindSymbol(const std::string& name);
+SymbolEntry* FindSymbol(std::string_view name);
+
+// The value GetSymbolValue would give for `name` when resolving it takes
+// one lookup and nothing more: the name and the value hold no reference.
+// nullptr when the full resolution is needed, or when `name` is no symbol
+// (then *undefined, if given, is set). Clears run.symGiveUp.
+const std::string* PlainSymbolValue(std::string_view name, bool* undefined = nullptr);
 
 }  // namespace scrivel
 

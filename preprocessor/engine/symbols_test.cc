@@ -31,6 +31,41 @@ class Symbols : public ::testing::Test {
   }
 };
 
+// The one-lookup path may only answer where the full resolution would give
+// the same text; everything else is left to GetSymbolValue.
+TEST_F(Symbols, PlainSymbolValueAnswersOnlyWhatOneLookupSettles) {
+  CapturedRun capture;
+  Define({{"a", "alpha"}, {"b", "x&a.y"}, {"c", "b"}, {"t", "plain"}});
+  PutSymbolInTable("t", "attribute", run.macSymbols, "f.vmk", 1);
+  const struct {
+    const char* name;
+    const char* value;  // nullptr: left to the full resolution
+    bool undefined;
+  } cases[] = {
+      {"a", "alpha", false},
+      {"t", "attribute", false},  // a macro symbol comes first
+      {"b", nullptr, false},      // the value holds a reference
+      {"c", "b", false},          // a value is not looked up again
+      {"&c.", nullptr, false},    // the name holds a reference
+      {"zz", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    bool undefined = false;
+    run.symGiveUp = 1;
+    const std::string* value = PlainSymbolValue(c.name, &undefined);
+    if (c.value) {
+      ASSERT_NE(value, nullptr) << c.name;
+      EXPECT_EQ(*value, c.value) << c.name;
+    } else {
+      EXPECT_EQ(value, nullptr) << c.name;
+    }
+    EXPECT_EQ(undefined, c.undefined) << c.name;
+    EXPECT_EQ(run.symGiveUp, 0) << c.name;
+  }
+  ExpectNoMarks();
+  run.macSymbols.Clear();
+}
+
 TEST_F(Symbols, NameitDirective) {
   struct Case {
     const char* args;
