@@ -22,8 +22,15 @@ uint64_t HashName(std::string_view name) {
     p += 8;
     left -= 8;
   }
+  // The last bytes: a name of eight bytes or more takes its last eight
+  // (overlapping bytes already mixed in); a shorter one is gathered in a
+  // register, not through memory.
   uint64_t word = 0;
-  if (left) memcpy(&word, p, left);
+  if (name.size() >= 8) {
+    if (left) memcpy(&word, name.data() + name.size() - 8, 8);
+  } else {
+    for (size_t i = 0; i < left; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
   h = (h ^ word) * kMul;
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ull;
