@@ -38,34 +38,51 @@ class LineReader {
 
   explicit LineReader(FILE* file) : file_(file), buffer_(1 << 16) {}
 
+  // What Read tells of a piece besides its text.
+  struct Piece {
+    size_t read = 0;          // bytes as read; 0 at the end of the file
+    size_t text = 0;          // up to the first NUL: what the rest sees
+    bool opening = true;      // "&" or ":" in the text (true: look)
+    bool artwork = true;      // ":a" in the text (true: look)
+  };
+
   // The next piece into `line` (room for kReadLimit + 1 bytes), terminated;
-  // its length in bytes as read, 0 at the end of the file or on a read
-  // error. *text is the length up to the first NUL byte: the part of the
-  // piece that everything after the reader sees.
-  size_t Read(char* line, size_t* text) {
+  // its length 0 at the end of the file or on a read error. The same pass
+  // that finds the line's end tells whether the text can hold a reference
+  // or an artwork tag, for a piece that lies in one block; for one that
+  // spans two, both answers are "look".
+  Piece Read(char* line) {
+    Piece piece;
     size_t n = 0;
-    *text = kNoNul;
+    size_t text = kNoNul;
+    bool first = true;
     while (n < kReadLimit) {
       if (begin_ == end_ && !Fill()) break;
       const size_t want = std::min(end_ - begin_, kReadLimit - n);
       const char* from = buffer_.data() + begin_;
-      // One pass finds the line end, unless a NUL comes first.
-      const char* stop = FindAny<'\n', '\0'>(from, from + want);
+      const LineSurvey survey = SurveyLine(from, from + want);
+      const char* stop = survey.stop;
       if (stop != from + want && *stop == '\0') {
-        if (*text == kNoNul) *text = n + static_cast<size_t>(stop - from);
+        if (text == kNoNul) text = n + static_cast<size_t>(stop - from);
         const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
         stop = feed ? static_cast<const char*>(feed) : from + want;
       }
       const bool newline = stop != from + want;
       const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
+      if (first && (newline || take == kReadLimit)) {
+        piece.opening = survey.opening;
+        piece.artwork = survey.colonA;
+      }
+      first = false;
       memcpy(line + n, from, take);
       n += take;
       begin_ += take;
       if (newline) break;
     }
     line[n] = '\0';
-    if (*text == kNoNul) *text = n;
-    return n;
+    piece.read = n;
+    piece.text = text == kNoNul ? n : text;
+    return piece;
   }
 
   // The text read from the file but not handed out yet, and a number that
@@ -187,8 +204,10 @@ void ProcessFile(const char* name) {
 
   ReferencePrefetcher prefetcher;
 
-  size_t length = 0;  // of the piece up to its first NUL
-  while (reader.Read(line, &length)) {
+  for (;;) {
+    const LineReader::Piece piece = reader.Read(line);
+    if (!piece.read) break;
+    const size_t length = piece.text;  // up to the first NUL
     ++lineNumber;
     prefetcher.Advance(reader.Ahead(), reader.Block());
     // A NUL ends the line as far as everything after the reader goes.
@@ -233,10 +252,9 @@ void ProcessFile(const char* name) {
         if (deleting) break;
         // Any byte that may open a reference sends the line through the
         // scanner, which knows where units begin.
-        const char* first = FindAny<'&', ':'>(line, line + length);
-        if (first == line + length) {
+        if (!piece.opening) {
           WriteOut(line, length);  // nothing to replace: the common case
-        } else if (run.resolve_artwork && HasArtworkTag(line, first, line + length)) {
+        } else if (run.resolve_artwork && piece.artwork && HasArtworkTag(line, line, line + length)) {
           scratch.assign(line, length);
           ResolvePath(scratch, name, lineNumber);
           CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);

@@ -65,6 +65,55 @@ inline char* FindAny(char* p, char* end) {
   return const_cast<char*>(FindAny<C...>(static_cast<const char*>(p), end));
 }
 
+// What one pass over a line finds, from `p` up to its first line feed or
+// NUL: where that is (`end` when there is none), whether a byte that may
+// open a reference ("&" or ":") comes before it, and whether a colon
+// followed by "a" does (the start of ":artwork"). Byte by byte, as FindAny:
+// for double-byte text the two answers only say that a closer look is
+// needed.
+struct LineSurvey {
+  const char* stop;
+  bool opening;
+  bool colonA;
+};
+
+inline LineSurvey SurveyLine(const char* p, const char* end) {
+  bool opening = false;
+  bool colonA = false;
+#if defined(__SSE2__)
+  while (end - p >= 17) {  // the byte after each one is looked at too
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i colon = _mm_cmpeq_epi8(here, _mm_set1_epi8(':'));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(here, _mm_setzero_si128()))));
+    unsigned opens = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(colon, _mm_cmpeq_epi8(here, _mm_set1_epi8('&')))));
+    unsigned pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(colon, _mm_cmpeq_epi8(next, _mm_set1_epi8('a')))));
+    if (stops) {
+      const unsigned before = (1u << __builtin_ctz(stops)) - 1;
+      opens &= before;
+      pairs &= before;
+    }
+    opening = opening || opens;
+    colonA = colonA || pairs;
+    if (stops) return {p + __builtin_ctz(stops), opening, colonA};
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '\n' || c == '\0') break;
+    if (c == '&') opening = true;
+    if (c == ':') {
+      opening = true;
+      if (end - p >= 2 && p[1] == 'a') colonA = true;
+    }
+  }
+  return {p, opening, colonA};
+}
+
 // Removes the leading white space (blank, tab, LF, CR, double-byte blank).
 void RemoveWhiteSpace(char* text);
 void RemoveWhiteSpace(std::string& text);

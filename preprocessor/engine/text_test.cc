@@ -128,6 +128,36 @@ TEST(PlainText, FindAnyFindsTheFirstOfItsBytesAtEveryOffset) {
   EXPECT_EQ(FindAny<'&'>(text.data(), text.data() + 3), text.data() + 3);  // end is a bound
 }
 
+// One pass tells where a line ends and what comes before that end, the
+// same wherever the bytes stand against the sixteen-byte blocks.
+TEST(PlainText, SurveyLineSeesOnlyWhatComesBeforeTheLineEnd) {
+  const struct {
+    std::string line;
+    size_t stop;  // where the line feed or NUL is (the size: none)
+    bool opening;
+    bool colonA;
+  } cases[] = {
+      {"plain words\n", 11, false, false},
+      {"a &b. c\n", 7, true, false},
+      {":p.x\n", 4, true, false},
+      {"see :artwork name='x'.\n", 22, true, true},
+      {"no end :a", 9, true, true},
+      {"ends in a colon:", 16, true, false},
+      {"before\n:after", 6, false, false},            // the next line is not looked at
+      {std::string("x\0:a&\n", 6), 1, false, false},  // nor what a NUL hides
+      {":\na", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    for (size_t pad : {0, 5, 15, 16, 17, 31, 40}) {  // where the blocks fall
+      const std::string line = std::string(pad, 'w') + c.line;
+      const LineSurvey survey = SurveyLine(line.data(), line.data() + line.size());
+      EXPECT_EQ(survey.stop - line.data(), static_cast<long>(pad + c.stop)) << c.line << " pad " << pad;
+      EXPECT_EQ(survey.opening, c.opening) << c.line << " pad " << pad;
+      EXPECT_EQ(survey.colonA, c.colonA) << c.line << " pad " << pad;
+    }
+  }
+}
+
 TEST(Tokenizer, SplitsWordsOperatorsAndQuotes) {
   CapturedRun capture;
   struct Case {
