@@ -12,10 +12,11 @@ namespace scrivel {
 
 namespace {
 
-// The first "&" or ":" in [text, end) that begins a unit, or nullptr.
-char* FindOpening(char* text, char* end) {
+// The first "&" or ":" in [text, end) that begins a unit, or nullptr. The
+// bytes from `line` on may be read.
+char* FindOpening(char* text, char* end, const char* line) {
   if (LeadTableEmpty()) {
-    char* p = FindAny<'&', ':'>(text, end);
+    char* p = FindAny<'&', ':'>(text, end, line);
     return p == end ? nullptr : p;
   }
   for (char* p = text; *p; p += UnitLength(p)) {
@@ -24,8 +25,9 @@ char* FindOpening(char* text, char* end) {
   return nullptr;
 }
 
-// FindMacroOrSymbolEnd on a text that ends at `end`.
-char* FindReferenceEnd(char* text, char* end, const char* file, long line) {
+// FindMacroOrSymbolEnd on a text that ends at `end` and whose bytes from
+// `lowest` on may be read.
+char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* file, long line) {
   int depth = 1;
   char* p = text;
   // Without double-byte characters every byte is a unit, so the scan can
@@ -33,7 +35,7 @@ char* FindReferenceEnd(char* text, char* end, const char* file, long line) {
   const bool singleByte = LeadTableEmpty();
   while (p < end) {
     if (singleByte) {
-      p = FindAny<'"', '\'', '.', ':', '&'>(p, end);
+      p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
       if (p == end) break;
     }
     const size_t unit = singleByte ? 1 : UnitLength(p);
@@ -85,7 +87,7 @@ std::string& ReferenceScratch() {
 }  // namespace
 
 char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
-  return FindReferenceEnd(text, text + strlen(text), file, line);
+  return FindReferenceEnd(text, text + strlen(text), text, file, line);
 }
 
 void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
@@ -97,7 +99,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
   while (pos < textEnd) {
-    char* open = FindOpening(pos, textEnd);
+    char* open = FindOpening(pos, textEnd, text);
     if (!open) {
       WriteOut(pos, static_cast<size_t>(textEnd - pos));
       return;
@@ -117,7 +119,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    char* end = FindReferenceEnd(nameStart, textEnd, file, line);
+    char* end = FindReferenceEnd(nameStart, textEnd, text, file, line);
     if (!end || noMacro) {
       WriteOut(open, 1);
       pos = nameStart;

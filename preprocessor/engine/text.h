@@ -5,6 +5,7 @@
 #ifndef SCRIVEL_ENGINE_TEXT_H
 #define SCRIVEL_ENGINE_TEXT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,31 @@ inline const char* FindAny(const char* p, const char* end) {
   while (p < end && ((*p != C) && ...)) ++p;
   return p;
 }
+// The same where the bytes from `lowest` up to `p` may be read too: a
+// stretch shorter than sixteen bytes is then tested as the last sixteen
+// bytes before `end`, the ones before `p` masked off, instead of one by one.
+template <char... C>
+inline const char* FindAny(const char* p, const char* end, const char* lowest) {
+#if defined(__SSE2__)
+  const long rest = end - p;
+  if (rest < 16 && end - lowest >= 16) {
+    uint32_t mask = 0;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(C)))), ...);
+    mask = static_cast<uint32_t>(_mm_movemask_epi8(hits)) >> (16 - rest);
+    return mask ? p + __builtin_ctz(mask) : end;
+  }
+#else
+  (void)lowest;
+#endif
+  return FindAny<C...>(p, end);
+}
+template <char... C>
+inline char* FindAny(char* p, char* end, const char* lowest) {
+  return const_cast<char*>(FindAny<C...>(static_cast<const char*>(p), end, lowest));
+}
+
 template <char... C>
 inline char* FindAny(char* p, char* end) {
   return const_cast<char*>(FindAny<C...>(static_cast<const char*>(p), end));

@@ -124,6 +124,16 @@ TEST(PlainText, FindAnyFindsTheFirstOfItsBytesAtEveryOffset) {
           << "length " << length << " at " << at;
     }
   }
+  // With bytes before the start that may be read: those never count.
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      std::string text = std::string(20, ':') + std::string(length, 'x');
+      if (at < length) text[20 + at] = '&';
+      const char* begin = text.data() + 20;
+      const char* found = FindAny<'&', ':'>(begin, begin + length, text.data());
+      EXPECT_EQ(found - begin, static_cast<long>(at)) << "length " << length << " at " << at;
+    }
+  }
   const std::string text = "abc&def";
   EXPECT_EQ(FindAny<'&'>(text.data(), text.data() + 3), text.data() + 3);  // end is a bound
 }
