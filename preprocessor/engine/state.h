@@ -217,14 +217,27 @@ inline void WriteOut(const char* text, size_t length) {
     WriteOutLong(text, length);
     return;
   }
-  // Single characters are frequent (the colon of every tag that is no
-  // macro): no library call for them.
-  if (length == 1) {
-    run.outPending[run.outUsed] = *text;
-  } else {
-    memcpy(run.outPending + run.outUsed, text, length);
-  }
+  char* to = run.outPending + run.outUsed;
   run.outUsed += length;
+  // Most pieces are a few bytes (a colon, a word, a symbol's value): they
+  // are copied as two overlapping words instead of with a library call.
+  if (length >= 8 && length <= 16) {
+    uint64_t head, tail;
+    memcpy(&head, text, 8);
+    memcpy(&tail, text + length - 8, 8);
+    memcpy(to, &head, 8);
+    memcpy(to + length - 8, &tail, 8);
+  } else if (length >= 4 && length < 8) {
+    uint32_t head, tail;
+    memcpy(&head, text, 4);
+    memcpy(&tail, text + length - 4, 4);
+    memcpy(to, &head, 4);
+    memcpy(to + length - 4, &tail, 4);
+  } else if (length == 1) {
+    *to = *text;
+  } else {
+    memcpy(to, text, length);
+  }
 }
 inline void WriteOut(std::string_view text) { WriteOut(text.data(), text.size()); }
 
