@@ -6,10 +6,41 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <new>
 
 #include "engine/text.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace scrivel {
+
+namespace {
+
+// Tables from this size up are given large pages.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+}  // namespace
+
+void* HostAllocateTable(size_t bytes) {
+  if (bytes < kLargePage) return ::operator new(bytes, std::nothrow);
+  const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* table = aligned_alloc(kLargePage, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Asked before the first touch, so the pages come large from the start.
+  if (table) madvise(table, rounded, MADV_HUGEPAGE);
+#endif
+  return table;
+}
+
+void HostFreeTable(void* table, size_t bytes) {
+  if (bytes < kLargePage) {
+    ::operator delete(table);
+  } else {
+    free(table);
+  }
+}
 
 // The lead bytes of the current locale's character set: only a set whose
 // characters take at most two bytes is a double-byte set. A byte from 0x80

@@ -15,6 +15,14 @@ namespace scrivel {
 // table is left as it was.
 int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length);
 
+// Memory for a large table that is read at random (the symbol index):
+// `bytes` bytes, aligned for any object, in large pages where the host has
+// them, so that a lookup does not also miss the address translation.
+// nullptr when there is no memory. HostFreeTable takes back what
+// HostAllocateTable gave, with the same size.
+void* HostAllocateTable(size_t bytes);
+void HostFreeTable(void* table, size_t bytes);
+
 // Upper-cases `text` in place with the locale's case mapping on single-byte
 // units; double-byte units are left alone. The length never changes.
 void HostUpperCase(std::string& text);

@@ -63,7 +63,8 @@ void SymbolIndex::Insert(SymbolEntry* entry) {
 }
 
 void SymbolIndex::Grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size(), Slot{0, nullptr});
+  std::vector<Slot, TableAllocator<Slot>> old(slots_.empty() ? 64 : 2 * slots_.size(),
+                                              Slot{0, nullptr});
   old.swap(slots_);
   for (const Slot& slot : old) {
     if (!slot.entry) continue;
@@ -75,7 +76,7 @@ void SymbolIndex::Grow() {
 
 void SymbolIndex::Clear() {
   // The array goes too: a run after a large one starts small again.
-  std::vector<Slot>().swap(slots_);
+  std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
   count_ = 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,27 @@ inline void PrefetchLine(const void* p) {
 
 // The hash every lookup of a symbol name uses.
 uint64_t HashName(std::string_view name);
+
+// From engine/host.h (which cannot be included here: it needs the state).
+void* HostAllocateTable(size_t bytes);
+void HostFreeTable(void* table, size_t bytes);
+
+// Gives the index's slot array its memory through the host (large pages).
+template <class T>
+struct TableAllocator {
+  using value_type = T;
+  TableAllocator() = default;
+  template <class U>
+  TableAllocator(const TableAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* table = HostAllocateTable(n * sizeof(T));
+    if (!table) throw std::bad_alloc();
+    return static_cast<T*>(table);
+  }
+  void deallocate(T* p, size_t n) { HostFreeTable(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TableAllocator<U>&) const { return true; }
+};
 
 class SymbolIndex {
  public:
@@ -62,7 +84,7 @@ class SymbolIndex {
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
   void Grow();
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::vector<Slot, TableAllocator<Slot>> slots_;  // a power of two in size, at most half full
   size_t count_ = 0;
 };
 
