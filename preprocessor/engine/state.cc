@@ -1,8 +1,10 @@
 #include "engine/state.h"
 
+
 #include <algorithm>
 #include <cstdarg>
 #include <iterator>
+#include <new>
 
 namespace scrivel {
 
@@ -24,8 +26,43 @@ void FreeChain(List& list) {
 }  // namespace
 
 void SymbolList::Clear() {
-  FreeChain(*this);
+  if (blocks_.empty()) {
+    FreeChain(*this);
+  } else {
+    for (SymbolEntry* entry = first; entry;) {
+      SymbolEntry* next = entry->next;
+      entry->~SymbolEntry();
+      entry = next;
+    }
+    first = last = nullptr;
+    for (const Block& block : blocks_) HostFreeTable(block.bytes, block.size);
+    blocks_.clear();
+    blockUsed_ = 0;
+  }
   index.Clear();
+}
+
+SymbolEntry* SymbolList::NewEntry() {
+  if (!indexed) return new SymbolEntry;
+  if (blocks_.empty() || blockUsed_ + sizeof(SymbolEntry) > blocks_.back().size) {
+    const size_t size = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size, kLargestBlock);
+    blocks_.reserve(blocks_.size() + 1);
+    void* bytes = HostAllocateTable(size);
+    if (!bytes) throw std::bad_alloc();
+    blocks_.push_back(Block{static_cast<char*>(bytes), size});
+    blockUsed_ = 0;
+  }
+  void* place = blocks_.back().bytes + blockUsed_;
+  blockUsed_ += sizeof(SymbolEntry);
+  return new (place) SymbolEntry;
+}
+
+void SymbolList::DropEntry(SymbolEntry* entry) {
+  if (!indexed) {
+    delete entry;
+  } else {
+    entry->~SymbolEntry();  // its place stays unused until the list is cleared
+  }
 }
 
 void MacroList::Clear() {

@@ -49,6 +49,27 @@ struct SymbolList {
   SymbolList& operator=(const SymbolList&) = delete;
   ~SymbolList() { Clear(); }
   void Clear();
+
+  // A new record, not yet in the chain. The records of an indexed list
+  // live in large blocks of the host's table memory, one after another: a
+  // large header's symbols take a few large pages instead of an allocation
+  // and a page of their own each. The macro symbols come and go with each
+  // expansion and are allocated one by one.
+  SymbolEntry* NewEntry();
+  // Gives back a record from NewEntry that never joined the chain.
+  void DropEntry(SymbolEntry* entry);
+
+ private:
+  // Blocks grow from 64 KiB to 2 MiB, so that a run with a few symbols
+  // does not take a large page for them.
+  static constexpr size_t kFirstBlock = size_t{64} << 10;
+  static constexpr size_t kLargestBlock = size_t{2} << 20;
+  struct Block {
+    char* bytes;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  size_t blockUsed_ = 0;  // bytes of the last block taken by records
 };
 
 // ---- Macros ----------------------------------------------------------------

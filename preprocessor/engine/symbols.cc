@@ -178,13 +178,13 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
 
   SymbolEntry* entry = nullptr;
   try {
-    entry = new SymbolEntry;
+    entry = list.NewEntry();
     entry->hash = hash;
     entry->name = name;
     entry->value = value;
     if (list.indexed) list.index.Insert(entry);
   } catch (const std::bad_alloc&) {
-    delete entry;
+    if (entry) list.DropEntry(entry);
     if (file) {
       Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%.*s<=.\n",
            static_cast<int>(name.size()), name.data());
