@@ -144,14 +144,12 @@ Directive FindDirective(const char* line) {
   return Directive::None;
 }
 
-// The line holds ":artwork" at the start of a unit; `first` is its first
-// "&" or ":" byte. Most lines hold colons of other tags only: without
-// double-byte characters each colon is checked where it stands instead of
-// searching the whole line once more.
-bool HasArtworkTag(const char* line, const char* first, const char* end) {
+// The line, which ends at `end`, holds ":artwork" at the start of a unit.
+// Without double-byte characters each colon is checked where it stands.
+bool HasArtworkTag(const char* line, const char* end) {
   constexpr std::string_view kTag = ":artwork";
   if (!LeadTableEmpty()) return strstr(line, ":artwork") != nullptr;
-  for (const char* p = FindAny<':'>(first, end); p != end; p = FindAny<':'>(p + 1, end)) {
+  for (const char* p = FindAny<':'>(line, end); p != end; p = FindAny<':'>(p + 1, end)) {
     if (static_cast<size_t>(end - p) >= kTag.size() && p[1] == 'a' &&
         memcmp(p, kTag.data(), kTag.size()) == 0) {
       return true;
@@ -254,7 +252,7 @@ void ProcessFile(const char* name) {
         // scanner, which knows where units begin.
         if (!piece.opening) {
           WriteOut(line, length);  // nothing to replace: the common case
-        } else if (run.resolve_artwork && piece.artwork && HasArtworkTag(line, line, line + length)) {
+        } else if (run.resolve_artwork && piece.artwork && HasArtworkTag(line, line + length)) {
           scratch.assign(line, length);
           ResolvePath(scratch, name, lineNumber);
           CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);

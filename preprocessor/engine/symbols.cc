@@ -36,9 +36,8 @@ size_t FindAmpersand(const std::string& text, size_t from) {
   return hit ? static_cast<size_t>(hit - s) : std::string::npos;
 }
 
-bool HasReference(const std::string& text) { return FindAmpersand(text, 0) != std::string::npos; }
-
-// The same for a piece of a line, which has no terminator of its own.
+// The text holds an "&" that begins a unit. Also for a piece of a line,
+// which has no terminator of its own.
 bool HasReference(std::string_view text) {
   if (LeadTableEmpty()) return memchr(text.data(), '&', text.size()) != nullptr;
   const char* end = text.data() + text.size();
