@@ -116,7 +116,7 @@ TEST(EvaluateExpression, StrictlyLeftToRight) {
 // Value of a plain symbol, or "<undefined>".
 std::string ValueOf(const std::string& name) {
   SymbolEntry* entry = FindSymbol(name);
-  return entry ? entry->value : "<undefined>";
+  return entry ? std::string(entry->value) : "<undefined>";
 }
 
 class DefineFileTest : public ::testing::Test {

@@ -16,7 +16,7 @@ constexpr size_t kMaxName = 64;
 }  // namespace
 
 void ReferencePrefetcher::Restart(const char* at, uint64_t block) {
-  head_ = tail_ = 0;
+  record_ = slot_ = 0;
   scanned_ = at;
   block_ = block;
 }
@@ -30,7 +30,7 @@ void ReferencePrefetcher::Advance(std::string_view ahead, uint64_t block) {
 
   // Step 1: the slots of the references that have just come into reach.
   const char* reach = now + std::min(ahead.size(), kSlotDistance);
-  while (scanned_ < reach && tail_ - head_ < kRing) {
+  while (scanned_ < reach && slot_ - record_ < kRing) {
     const char* amp = FindAny<'&'>(scanned_, reach);
     if (amp == reach) {
       scanned_ = reach;
@@ -43,28 +43,23 @@ void ReferencePrefetcher::Advance(std::string_view ahead, uint64_t block) {
     if (stop == limit || *stop != '.' || stop == name) continue;
     const uint64_t hash = HashName({name, static_cast<size_t>(stop - name)});
     index.PrefetchSlot(hash);
-    ring_[tail_++ % kRing] = Pending{amp, hash, nullptr, 1};
+    ring_[slot_++ % kRing] = Pending{amp, hash};
   }
 
-  // Steps 2 and 3, oldest (nearest) first; a reference the reader has
-  // passed is done.
-  for (size_t i = head_; i != tail_; ++i) {
-    Pending& p = ring_[i % kRing];
-    const size_t distance = p.at < now ? 0 : static_cast<size_t>(p.at - now);
-    if (distance > kRecordDistance) break;
-    if (p.step == 1) {
-      p.entry = index.Candidate(p.hash);
-      if (p.entry) {
-        PrefetchLine(p.entry);
-        PrefetchLine(reinterpret_cast<const char*>(p.entry) + 64);
-      }
-      p.step = 2;
-    } else if (p.step == 2 && distance <= kValueDistance) {
-      if (p.entry) PrefetchLine(p.entry->value.data());
-      p.step = 3;
+  // Step 2, from where it stopped; a reference the reader has passed
+  // already is at distance 0. A record's name and value follow it in
+  // memory (see SymbolList), so its first three cache lines hold them all
+  // but for long ones.
+  for (; record_ != slot_; ++record_) {
+    const Pending& p = ring_[record_ % kRing];
+    if (p.at > now && static_cast<size_t>(p.at - now) > kRecordDistance) break;
+    if (const SymbolEntry* entry = index.Candidate(p.hash)) {
+      const char* bytes = reinterpret_cast<const char*>(entry);
+      PrefetchLine(bytes);
+      PrefetchLine(bytes + 64);
+      PrefetchLine(bytes + 128);
     }
   }
-  while (head_ != tail_ && ring_[head_ % kRing].step == 3) ++head_;
 }
 
 }  // namespace scrivel

@@ -6,7 +6,7 @@
 // several times in a row: the index slot, then the record, then the value.
 // While one line is processed, this looks at the references in the text
 // read ahead of it and asks for those pieces of memory in the same order,
-// a few lines early, so that the lookups find them at hand.
+// some lines early, so that the lookups find them at hand.
 //
 // Only a hint to the processor: nothing here changes what a lookup finds,
 // and a reference it misreads (a trail byte taken for "&", a name built
@@ -35,25 +35,26 @@ class ReferencePrefetcher {
 
  private:
   // How far ahead of the current line each step happens, in bytes: the
-  // slot is asked for first, its record next, the value last, each step
-  // once the one before has had time to arrive.
+  // slot is asked for first, the record it leads to once the slot has had
+  // time to arrive.
   static constexpr size_t kSlotDistance = 4096;
   static constexpr size_t kRecordDistance = 2048;
-  static constexpr size_t kValueDistance = 512;
 
   struct Pending {
     const char* at;  // the "&" of the reference
     uint64_t hash;
-    const SymbolEntry* entry;  // once the slot has been read
-    int step;  // 1: slot asked for; 2: record asked for; 3: done
   };
   static constexpr size_t kRing = 512;  // a power of two
 
   void Restart(const char* at, uint64_t block);
 
+  // References are met in the order of the text and each step reaches
+  // them in that order, so a cursor per step says how far it has come:
+  // [record_, slot_) have had only their slot asked for. Each reference
+  // is handled once per step, however many lines it waits.
   Pending ring_[kRing];
-  size_t head_ = 0;  // oldest pending reference
-  size_t tail_ = 0;  // one past the newest
+  size_t record_ = 0;  // the oldest reference whose record is not asked for
+  size_t slot_ = 0;    // one past the newest reference
   const char* scanned_ = nullptr;  // how far the text has been looked at
   uint64_t block_ = ~uint64_t{0};
 };

@@ -31,7 +31,7 @@ constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
 // Plain a-z upper-casing: attribute names are not subject to the locale's
 // mapping. A double-byte character is left whole; its trail byte may look
 // like a letter but changing it would make it another character.
-void UpperCaseLetters(std::string& name) {
+void UpperCaseLetters(std::pmr::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsDBCSChar(c)) {
@@ -53,7 +53,7 @@ void UpperCaseAttributes(const std::string& text) {
   }
   for (const std::string& name : names) {
     for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
-      if (entry->name != name) continue;
+      if (std::string_view(entry->name) != name) continue;
       UpperCaseLetters(entry->name);
       break;
     }

@@ -128,7 +128,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
 
     if (*open == '&') {
       // The common reference goes out straight from the symbol's value.
-      if (const std::string* value =
+      if (const std::pmr::string* value =
               PlainSymbolValue({nameStart, static_cast<size_t>(end - nameStart)})) {
         WriteOut(*value);
         pos = end + 1;

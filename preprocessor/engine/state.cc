@@ -26,35 +26,54 @@ void FreeChain(List& list) {
 }  // namespace
 
 void SymbolList::Clear() {
-  if (blocks_.empty()) {
+  if (!indexed) {
     FreeChain(*this);
   } else {
+    // The records' strings give their memory back to the blocks, which go
+    // after them.
     for (SymbolEntry* entry = first; entry;) {
       SymbolEntry* next = entry->next;
       entry->~SymbolEntry();
       entry = next;
     }
     first = last = nullptr;
-    for (const Block& block : blocks_) HostFreeTable(block.bytes, block.size);
-    blocks_.clear();
-    blockUsed_ = 0;
+    memory_.Release();
   }
   index.Clear();
 }
 
+void SymbolList::BlockMemory::Release() {
+  for (const Block& block : blocks_) HostFreeTable(block.bytes, block.size);
+  blocks_.clear();
+  used_ = 0;
+}
+
+void* SymbolList::BlockMemory::do_allocate(size_t bytes, size_t alignment) {
+  auto fits = [&](const Block& block, uintptr_t* at) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block.bytes);
+    *at = (base + used_ + alignment - 1) & ~uintptr_t{alignment - 1};
+    return *at - base <= block.size && bytes <= block.size - (*at - base);
+  };
+  uintptr_t at = 0;
+  if (blocks_.empty() || !fits(blocks_.back(), &at)) {
+    size_t size = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size, kLargestBlock);
+    // A piece larger than a block (a very long value) gets a block that
+    // holds it.
+    if (bytes > size - alignment) size = bytes + alignment;
+    blocks_.reserve(blocks_.size() + 1);
+    void* block = HostAllocateTable(size);
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(Block{static_cast<char*>(block), size});
+    used_ = 0;
+    fits(blocks_.back(), &at);
+  }
+  used_ = at - reinterpret_cast<uintptr_t>(blocks_.back().bytes) + bytes;
+  return reinterpret_cast<void*>(at);
+}
+
 SymbolEntry* SymbolList::NewEntry() {
   if (!indexed) return new SymbolEntry;
-  if (blocks_.empty() || blockUsed_ + sizeof(SymbolEntry) > blocks_.back().size) {
-    const size_t size = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size, kLargestBlock);
-    blocks_.reserve(blocks_.size() + 1);
-    void* bytes = HostAllocateTable(size);
-    if (!bytes) throw std::bad_alloc();
-    blocks_.push_back(Block{static_cast<char*>(bytes), size});
-    blockUsed_ = 0;
-  }
-  void* place = blocks_.back().bytes + blockUsed_;
-  blockUsed_ += sizeof(SymbolEntry);
-  return new (place) SymbolEntry;
+  return new (memory_.allocate(sizeof(SymbolEntry), alignof(SymbolEntry))) SymbolEntry(&memory_);
 }
 
 void SymbolList::DropEntry(SymbolEntry* entry) {

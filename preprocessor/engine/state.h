@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstring>
 #include <deque>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,10 +28,13 @@ namespace scrivel {
 // value is being resolved, which is how a symbol that refers to itself,
 // directly or through others, is caught.
 struct SymbolEntry {
+  SymbolEntry() = default;
+  explicit SymbolEntry(std::pmr::memory_resource* memory) : name(memory), value(memory) {}
+
   SymbolEntry* next = nullptr;
   uint64_t hash = 0;  // HashName(name), kept for the index
-  std::string name;
-  std::string value;
+  std::pmr::string name;
+  std::pmr::string value;
   int16_t inUse = 0;
 };
 
@@ -60,16 +64,39 @@ struct SymbolList {
   void DropEntry(SymbolEntry* entry);
 
  private:
-  // Blocks grow from 64 KiB to 2 MiB, so that a run with a few symbols
-  // does not take a large page for them.
-  static constexpr size_t kFirstBlock = size_t{64} << 10;
-  static constexpr size_t kLargestBlock = size_t{2} << 20;
-  struct Block {
-    char* bytes;
-    size_t size;
+  // Hands out the memory of an indexed list's records, names and values
+  // one piece after another from large blocks. A record is made before its
+  // name and value, so the three lie together and a lookup that reads the
+  // record finds the rest in the next cache line or two. Given-back
+  // pieces stay unused until the list is cleared; a value rewritten to a
+  // longer one leaves its old place behind, and string capacity grows by
+  // doubling, so that waste stays below the live size.
+  class BlockMemory : public std::pmr::memory_resource {
+   public:
+    ~BlockMemory() override { Release(); }
+    void Release();
+
+   private:
+    // Blocks grow from 64 KiB to 2 MiB, so that a run with a few symbols
+    // does not take a large page for them.
+    static constexpr size_t kFirstBlock = size_t{64} << 10;
+    static constexpr size_t kLargestBlock = size_t{2} << 20;
+    struct Block {
+      char* bytes;
+      size_t size;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+
+    std::vector<Block> blocks_;
+    size_t used_ = 0;  // bytes of the last block handed out
   };
-  std::vector<Block> blocks_;
-  size_t blockUsed_ = 0;  // bytes of the last block taken by records
+
+  BlockMemory memory_;
 };
 
 // ---- Macros ----------------------------------------------------------------

@@ -229,7 +229,7 @@ int SetSymbol(const char* args, const char* file, long line) {
   return 1;
 }
 
-const std::string* PlainSymbolValue(std::string_view name, bool* undefined) {
+const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined) {
   run.symGiveUp = 0;
   // Most references name a symbol whose value holds no reference: one
   // lookup settles them, with nothing to mark or rescan.
@@ -248,7 +248,7 @@ const std::string* PlainSymbolValue(std::string_view name, bool* undefined) {
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
   bool undefined = false;
-  if (const std::string* value = PlainSymbolValue(text, &undefined)) {
+  if (const std::pmr::string* value = PlainSymbolValue(text, &undefined)) {
     text = *value;
     return 1;
   }

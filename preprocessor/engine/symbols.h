@@ -41,7 +41,7 @@ SymbolEntry* FindSymbol(std::string_view name);
 // one lookup and nothing more: the name and the value hold no reference.
 // nullptr when the full resolution is needed, or when `name` is no symbol
 // (then *undefined, if given, is set). Clears run.symGiveUp.
-const std::string* PlainSymbolValue(std::string_view name, bool* undefined = nullptr);
+const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined = nullptr);
 
 }  // namespace scrivel
 

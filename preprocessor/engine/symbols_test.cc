@@ -22,7 +22,7 @@ class Symbols : public ::testing::Test {
   }
   static std::string Value(const std::string& name) {
     SymbolEntry* entry = FindSymbol(name);
-    return entry ? entry->value : "<undefined>";
+    return entry ? std::string(entry->value) : "<undefined>";
   }
   static void ExpectNoMarks() {
     for (SymbolEntry* e = run.symbols.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
@@ -52,7 +52,7 @@ TEST_F(Symbols, PlainSymbolValueAnswersOnlyWhatOneLookupSettles) {
   for (const auto& c : cases) {
     bool undefined = false;
     run.symGiveUp = 1;
-    const std::string* value = PlainSymbolValue(c.name, &undefined);
+    const std::pmr::string* value = PlainSymbolValue(c.name, &undefined);
     if (c.value) {
       ASSERT_NE(value, nullptr) << c.name;
       EXPECT_EQ(*value, c.value) << c.name;
@@ -107,7 +107,7 @@ TEST_F(Symbols, RedefinitionReplacesInPlaceAndNamesAreCaseSensitive) {
   EXPECT_EQ(Value("Title"), "My Book");
   EXPECT_EQ(Value("title"), "lower");
   std::vector<std::string> order;
-  for (SymbolEntry* e = run.symbols.first; e; e = e->next) order.push_back(e->name);
+  for (SymbolEntry* e = run.symbols.first; e; e = e->next) order.emplace_back(e->name);
   EXPECT_EQ(order, (std::vector<std::string>{"Title", "other", "title"}));
   EXPECT_EQ(run.symbols.last->name, "title");
 }
@@ -252,6 +252,33 @@ TEST_F(Symbols, LongNamesAndValuesWork) {
   std::string text = "ref";
   EXPECT_EQ(GetSymbolValue(text, "f.vmk", 1), 1);
   EXPECT_EQ(text, "<" + value + ">");
+}
+
+// The plain symbols' names and values share large blocks with their
+// records: a value larger than a block, values that grow on redefinition
+// and enough records to fill several blocks must all keep their bytes.
+TEST_F(Symbols, RecordsNamesAndValuesSurviveTheBlocksTheyShare) {
+  CapturedRun capture;
+  const std::string huge(3u << 20, 'h');  // larger than the largest block
+  PutSymbolInTable("huge", huge, run.symbols, nullptr, 0);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "long-symbol-name-" + std::to_string(i);
+    PutSymbolInTable(name, "value " + std::to_string(i), run.symbols, nullptr, 0);
+  }
+  std::string grown;
+  for (int round = 0; round < 12; ++round) {
+    grown.append(1u << round, static_cast<char>('a' + round));
+    PutSymbolInTable("grows", grown, run.symbols, nullptr, 0);
+  }
+  EXPECT_EQ(Value("huge"), huge);
+  EXPECT_EQ(Value("grows"), grown);
+  for (int i = 0; i < 20000; i += 997) {
+    EXPECT_EQ(Value("long-symbol-name-" + std::to_string(i)), "value " + std::to_string(i));
+  }
+  run.symbols.Clear();
+  EXPECT_EQ(Value("huge"), "<undefined>");
+  PutSymbolInTable("again", "after a clear", run.symbols, nullptr, 0);
+  EXPECT_EQ(Value("again"), "after a clear");
 }
 
 }  // namespace
