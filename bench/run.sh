@@ -21,7 +21,7 @@ BIN=$BUILD/bin
 DATA=$BUILD/bench-data
 PEERS=$HERE/peers
 
-for program in scrivel quillet tallier bench_gen; do
+for program in scrivel quillet tallier bench_gen bench_line_writes; do
   [ -x "$BIN/$program" ] || { echo "bench: $BIN/$program is missing; build first (make build)" >&2; exit 2; }
 done
 
@@ -67,7 +67,7 @@ SEED=1
 mkdir -p "$DATA"
 cd "$DATA"
 # Regenerate only when the sizes or the generator changed.
-stamp="$DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
+stamp="inputs-2 $DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
 if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   echo "bench: generating inputs in $DATA"
   rm -rf ./*
@@ -80,6 +80,11 @@ if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   # the cost of looking them up.
   grep '^\.nameit' doc-few.scr > defs-few.scr
   grep '^\.nameit' doc-many.scr > defs-many.scr
+  # The many definitions over the body that uses only the few symbols
+  # (their names are among the many): every lookup finds its record in
+  # the caches, so this is the document's time with nothing waiting for
+  # memory.
+  { cat defs-many.scr; grep -v '^\.nameit' doc-few.scr; } > doc-many-hot.scr
   for n in "$HDR_HALF" "$HDR" "$HDR_DOUBLE"; do
     "$BIN/bench_gen" header "$n" "$SEED" "defs-$n.h"
     # A help source that loads the header and uses two of its values.
@@ -124,6 +129,12 @@ rm -rf out/q && mkdir out/q && "$BIN/quillet" 'src/*' out/q > /dev/null
 rm -rf out/p && mkdir out/p && OUT=out/p perl "$PEERS/escape_tree.pl" src/*
 cmp -s out/q/mod0001.c.vmk out/p/mod0001.c.vmk || fail "quillet and the perl peer disagree on mod0001.c"
 printf '  quillet: %s include files, the same bytes as the perl peer\n' "$FILES"
+rm -rf out/w && mkdir out/w && "$BIN/bench_line_writes" out/w src/*
+cmp -s out/w/mod0001.c src/mod0001.c || fail "bench_line_writes did not copy mod0001.c"
+"$BIN/scrivel" doc-few.scr out/check-few.vel -D PRO > /dev/null
+"$BIN/scrivel" doc-many-hot.scr out/check-hot.vel -D PRO > /dev/null
+cmp -s out/check-few.vel out/check-hot.vel || fail "doc-many-hot.scr does not give doc-few.scr's output"
+printf '  the %s definitions change nothing in the %s-symbol document'"'"'s output\n' "$SYMS_MANY" "$SYMS_FEW"
 "$BIN/tallier" EXPORTS.DEF > /dev/null
 mawk -f "$PEERS/exports.awk" EXPORTS.DEF > out/EXPORTS.awk
 cmp -s EXPORTS.EXP out/EXPORTS.awk || fail "tallier and the awk peer disagree"
@@ -181,7 +192,8 @@ time_group symbols "$RUNS" -- \
   "scrivel $SYMS_MANY symbols" "$S doc-many.scr out/many.vel -D PRO" \
   "scrivel $DOC_SMALL lines" "$S doc-small.scr out/small.vel -D PRO" \
   "scrivel $SYMS_FEW definitions only" "$S defs-few.scr out/defs-few.vel" \
-  "scrivel $SYMS_MANY definitions only" "$S defs-many.scr out/defs-many.vel"
+  "scrivel $SYMS_MANY definitions only" "$S defs-many.scr out/defs-many.vel" \
+  "scrivel $SYMS_MANY defined $SYMS_FEW used" "$S doc-many-hot.scr out/many-hot.vel -D PRO"
 
 time_group defines "$RUNS" -- \
   "cpp -dM $HDR" "cpp -dM defs-$HDR.h -o out/defs.cpp.txt" \
@@ -192,7 +204,8 @@ time_group defines "$RUNS" -- \
 time_group tree "$RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
   "cp -r" "cp -r src out/t/src" \
   "quillet" "$BIN/quillet 'src/*' out/t" \
-  "perl tree" "OUT=out/t perl $PEERS/escape_tree.pl src/*"
+  "perl tree" "OUT=out/t perl $PEERS/escape_tree.pl src/*" \
+  "line writes" "$BIN/bench_line_writes out/t src/*"
 time_group tree-sed "$SLOW_RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
   "sed per file" "sh $PEERS/escape_tree_sed.sh out/t src/*"
 
@@ -270,6 +283,11 @@ awk -v many="${MEDIAN[scrivel $SYMS_MANY symbols]}" -v few="${MEDIAN[scrivel $SY
   -v dmany="${MEDIAN[scrivel $SYMS_MANY definitions only]}" -v dfew="${MEDIAN[scrivel $SYMS_FEW definitions only]}" \
   -v s="$SYMS_MANY" -v f="$SYMS_FEW" \
   'BEGIN { printf "  for explanation: defining the %d symbols alone takes %.3f s; without the definitions, the %d-symbol document takes %.2f x the time of the %d-symbol one\n", s, dmany, s, (many - dmany) / (few - dfew), f }'
+awk -v hot="${MEDIAN[scrivel $SYMS_MANY defined $SYMS_FEW used]}" -v few="${MEDIAN[scrivel $SYMS_FEW symbols]}" \
+  -v s="$SYMS_MANY" -v f="$SYMS_FEW" \
+  'BEGIN { printf "  for explanation: with the %d definitions but references to %d of them (no lookup waits for memory) the document takes %.2f x the time of the %d-symbol one\n", s, f, hot / few, f }'
+awk -v w="${MEDIAN[line writes]}" -v q="${MEDIAN[quillet]}" -v p="${MEDIAN[perl tree]}" \
+  'BEGIN { printf "  for explanation: one write(2) per line and nothing else (the per-line flush quillet owes) takes %.3f s, %.2f x perl; quillet takes %.3f s more\n", w, w / p, q - w }'
 awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" \
   -v big="$DOC_BIG" -v small="$DOC_SMALL" \
   'BEGIN { printf "  for scale: scrivel on %d lines takes %.2f x the time of %d lines (linear: %d)\n", big, b / a, small, big / small }'
