@@ -3,7 +3,8 @@
 // With tens of thousands of symbols defined (a large C header loaded with
 // ".imd", say) the records a document refers to are spread over more memory
 // than the processor caches hold, and each reference waits for main memory
-// several times in a row: the index slot, then the record, then the value.
+// twice in a row: for the index slot, then for the record (whose name and
+// value lie right after it).
 // While one line is processed, this looks at the references in the text
 // read ahead of it and asks for those pieces of memory in the same order,
 // some lines early, so that the lookups find them at hand.
