@@ -13,9 +13,11 @@
 #   out/     expected files: each must exist in the scratch folder after the
 #            run with exactly this content
 #   absent   paths (one a line) that must not exist after the run
-# Standard error must stay empty: the programs write only to standard output.
-# In the actual standard output the scratch folder's path reads @WORK@, so
-# cases can expect absolute names.
+#   stderr   expected standard error, byte for byte (absent: it must stay
+#            empty, since the programs write their messages to standard
+#            output unless a case says otherwise)
+# In the actual standard output and error the scratch folder's path reads
+# @WORK@, so cases can expect absolute names.
 set -u
 case_dir=$(cd "$1" && pwd)
 bin_dir=$2
@@ -53,7 +55,13 @@ if ! cmp -s "$work/stdout" "$want_stdout"; then
   diff -u "$want_stdout" "$work/stdout" | head -n 60
 fi
 
-if [ -s "$work/stderr" ]; then
+sed -i "s|$work/run|@WORK@|g" "$work/stderr"
+if [ -f "$case_dir/stderr" ]; then
+  if ! cmp -s "$work/stderr" "$case_dir/stderr"; then
+    note "standard error differs (- expected, + actual):"
+    diff -u "$case_dir/stderr" "$work/stderr" | head -n 60
+  fi
+elif [ -s "$work/stderr" ]; then
   note "standard error is not empty:"
   head -n 40 "$work/stderr"
 fi
