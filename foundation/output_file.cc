@@ -1,0 +1,301 @@
+#include "foundation/output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace foundation {
+
+namespace {
+
+// The temporary files not yet committed, where a signal handler can find
+// them: fixed slots of fixed size, since a handler may neither allocate nor
+// follow pointers that the program might be changing. A slot's name is
+// complete before `used` is set and `used` is cleared before the name is
+// reused.
+constexpr int kSlots = 32;
+struct Slot {
+  volatile sig_atomic_t used;
+  char name[PATH_MAX];
+};
+Slot slots[kSlots];
+
+const int kAbandonSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// A temporary file is made and entered in the table with these signals
+// held back, so that none can strike between the two and leave the file
+// unknown to the handler.
+class HoldSignals {
+public:
+  HoldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kAbandonSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~HoldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+  sigset_t previous_;
+};
+
+extern "C" void abandonOnSignal(int sig) {
+  for (Slot& slot : slots)
+    if (slot.used) unlink(slot.name);
+  // Die of the signal itself, so that the caller sees how the run ended.
+  struct sigaction byDefault;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(sig, &byDefault, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+// The permission bits of a new file: 0666 less the umask, which can only
+// be read by setting it, so it is read once.
+mode_t newFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Follows target through its symbolic links (as open(2) would, at most 40)
+// to the name of the file that a write through it reaches: the file to
+// replace. st is that file's status; exists is false when there is none
+// yet. False with errno set when the chain cannot be followed.
+bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists) {
+  path = target;
+  for (int hops = 0;; ++hops) {
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      exists = false;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return true;
+    }
+    if (hops == 40) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t got = readlink(path.c_str(), link.data(), link.size());
+    if (got < 0) return false;
+    if (static_cast<size_t>(got) >= link.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(got));
+    const size_t slash = path.rfind('/');
+    if (link[0] == '/' || slash == std::string::npos)
+      path = link;
+    else
+      path = path.substr(0, slash + 1) + link;
+  }
+}
+
+}  // namespace
+
+FileId fileIdOf(const char* name) {
+  FileId id;
+  struct stat st;
+  if (name != nullptr && ::stat(name, &st) == 0) {
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.valid = true;
+  }
+  return id;
+}
+
+FileId fileIdOf(int fd) {
+  FileId id;
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.valid = true;
+  }
+  return id;
+}
+
+bool reopenClosedStandardStreams() {
+  bool all = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one: those below it are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened == fd) continue;
+    if (opened >= 0) ::close(opened);
+    all = false;
+  }
+  return all;
+}
+
+void installAbandonOnSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = abandonOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kAbandonSignals) sigaddset(&action.sa_mask, sig);
+  for (int sig : kAbandonSignals) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+bool standardOutputFailed() {
+  const bool flushFailed = std::fflush(stdout) != 0;
+  return flushFailed || std::ferror(stdout) != 0;
+}
+
+void reportStandardOutputFailure(const char* program) {
+  std::fprintf(stderr, "%s: Cannot write to standard output; its messages were lost.\n", program);
+  std::fflush(stderr);
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+bool OutputFile::create(const char* target) {
+  abandon();
+  lost_ = false;
+  lostErrno_ = 0;
+  targetId_ = FileId();
+  std::string path;
+  struct stat st;
+  bool exists = false;
+  if (!resolveTarget(target, path, st, exists)) return false;
+  if (exists) {
+    targetId_.dev = st.st_dev;
+    targetId_.ino = st.st_ino;
+    targetId_.valid = true;
+  }
+
+  if (exists && !S_ISREG(st.st_mode)) {
+    fd_ = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    direct_ = fd_ >= 0;
+    return direct_;
+  }
+  // A file the user may not write is not replaced behind its back.
+  if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
+  // ".NAME.XXXXXX" beside the file replaced; a long NAME is shortened so
+  // that the temporary name stays within the longest file name.
+  const size_t slash = path.rfind('/');
+  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(0, baseStart) + ".";
+  name.append(path, baseStart, std::min<size_t>(path.size() - baseStart, NAME_MAX - 8));
+  name += ".XXXXXX";
+  if (name.size() >= sizeof slots[0].name) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+
+  {
+    HoldSignals hold;
+    int free = 0;
+    while (free < kSlots && slots[free].used) ++free;
+    if (free == kSlots) {
+      errno = EMFILE;
+      return false;
+    }
+    std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
+    const int fd = mkostemp(slots[free].name, O_CLOEXEC);
+    if (fd < 0) return false;
+    slots[free].used = 1;
+    slot_ = free;
+    fd_ = fd;
+  }
+  replaced_ = path;
+  direct_ = false;
+
+  // The replacement keeps what the user set on the old file.
+  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
+    (void)!fchown(fd_, st.st_uid, st.st_gid);  // only where allowed, as for root
+  if (fchmod(fd_, exists ? (st.st_mode & 07777) : newFileMode()) != 0) {
+    const int err = errno;
+    abandon();
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::write(const char* text, long size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  while (size > 0) {
+    const ssize_t put = ::write(fd_, text, static_cast<size_t>(size));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      if (!lost_) lostErrno_ = errno;
+      lost_ = true;
+      return false;
+    }
+    text += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  bool kept = !lost_;
+  int err = lostErrno_;
+  if (::close(fd_) != 0 && kept) {
+    kept = false;
+    err = errno;
+  }
+  fd_ = -1;
+  if (!direct_) {
+    if (kept && ::rename(slots[slot_].name, replaced_.c_str()) != 0) {
+      kept = false;
+      err = errno;
+    }
+    if (!kept) unlink(slots[slot_].name);
+    release();
+  }
+  direct_ = false;
+  if (!kept) errno = err;
+  return kept;
+}
+
+void OutputFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (slot_ >= 0) {
+    unlink(slots[slot_].name);
+    release();
+  }
+  direct_ = false;
+}
+
+void OutputFile::release() {
+  slots[slot_].used = 0;
+  slot_ = -1;
+}
+
+}  // namespace foundation
