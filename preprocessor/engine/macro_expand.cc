@@ -131,8 +131,9 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
     }
     work.assign(text);
     // The last line gives up its line end, so whatever follows the
-    // reference on the calling line continues it.
-    if (i + 1 == count && !work.empty()) work.pop_back();
+    // reference on the calling line continues it. A CR before the line
+    // feed is part of the line end.
+    if (i + 1 == count && !work.empty()) DropLastCharacter(work);
     CheckForMacrosAndSymbols(work.data(), strlen(work.c_str()), file, line);
   }
 

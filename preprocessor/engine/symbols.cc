@@ -219,10 +219,11 @@ int SetSymbol(const char* args, const char* file, long line) {
     return 0;
   }
   // The last character is dropped unchecked: it is the closing quote, or
-  // the line end when the quote runs to the end of the line. A text word
+  // the line end (CR and line feed together) when the quote runs to the end
+  // of the line. A text word
   // that is only "text='" (a last line without a line end) gives the
   // empty value.
-  textWord.pop_back();
+  DropLastCharacter(textWord);
   const std::string_view value =
       textWord.size() > 6 ? std::string_view(textWord).substr(6) : std::string_view();
   PutSymbolInTable(std::string_view(symbolWord).substr(7), value, run.symbols, file, line);

@@ -161,6 +161,16 @@ inline bool IsDbcsBlank(const char* p) {
   return static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40 && IsDBCSChar(0x81);
 }
 
+// Drops the last character of a non-empty text, where the rules drop a
+// line end: a line feed goes with the CR before it, so a source with CRLF
+// line ends gives what its LF form gives.
+template <typename String>
+void DropLastCharacter(String& text) {
+  const bool feed = text.back() == '\n';
+  text.pop_back();
+  if (feed && !text.empty() && text.back() == '\r') text.pop_back();
+}
+
 // `text` begins with `prefix`, the letters A to Z compared without regard to
 // case and no locale consulted: the test for directive prefixes and keywords
 // such as "symbol=", "ON" or "#define". Stops at the text's terminator.
