@@ -140,7 +140,7 @@ bool reopenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor, which is this one: those below it are open.
-    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened == fd) continue;
     if (opened >= 0) ::close(opened);
     all = false;

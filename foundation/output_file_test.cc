@@ -281,11 +281,12 @@ TEST_F(OutputFileTest, ClosedStandardStreamsAreHeldSoNoFileTakesTheirPlace) {
     OutputFile out;
     if (!out.create(name.c_str())) return 11;
     if (out.fd() <= 2) return 12;
-    // What goes to the closed standard output is lost, and shows as lost.
+    // What goes to the closed standard output goes nowhere, as the caller
+    // asked by closing it, and standard input reads as empty.
     std::fputs("banner\n", stdout);
-    if (!standardOutputFailed()) return 13;
+    if (standardOutputFailed()) return 13;
     char byte;
-    if (read(0, &byte, 1) >= 0) return 14;
+    if (read(0, &byte, 1) != 0) return 14;
     return out.commit() ? 0 : 15;
   });
   ASSERT_TRUE(WIFEXITED(status));
