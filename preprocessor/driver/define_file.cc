@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "driver/file_search.h"
-#include "driver/host_path.h"
+#include "driver/input_files.h"
+#include "driver/process_file.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -14,10 +15,6 @@
 namespace scrivel {
 
 namespace {
-
-// Files read at once (imbeds and C define files together) before a further
-// "#include" or ".imd" is refused.
-constexpr size_t kMaxOpenFiles = 64;
 
 // One read of a define file holds at most this many characters; a longer
 // line arrives in pieces, each counted and handled as a line.
@@ -273,39 +270,44 @@ int ReadInDefineFile(std::string& name, const char* file, long line) {
 
   // A file that includes itself, directly or through others, or nesting
   // without end, is refused; the directive counts as handled.
-  std::string canonical = CanonicalName(full);
-  for (const std::string& open : run.openFiles) {
-    if (open == canonical) {
+  InputFile input;
+  switch (input.Open(full)) {
+    case InputOutcome::kOpened:
+      break;
+    case InputOutcome::kCannotOpen:
+      Diag(DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
+           name.c_str());
+      return 0;
+    case InputOutcome::kCircular:
       Diag(DiagKind::Error, file, line,
            " *** ERROR *** Circular C define file include =>%s. File ignored.\n", name.c_str());
       return 1;
-    }
-  }
-  if (run.openFiles.size() >= kMaxOpenFiles) {
-    Diag(DiagKind::Error, file, line,
-         " *** ERROR *** C define files nested too deeply =>%s. File ignored.\n", name.c_str());
-    return 1;
-  }
-
-  FILE* input = fopen(full.c_str(), "r");
-  if (!input) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
-         name.c_str());
-    return 0;
+    case InputOutcome::kTooDeep:
+      Diag(DiagKind::Error, file, line,
+           " *** ERROR *** C define files nested too deeply =>%s. File ignored.\n", name.c_str());
+      return 1;
+    case InputOutcome::kTooMany:
+      ReportTooManyFiles(file, line, name.c_str());
+      return 1;
+    case InputOutcome::kIsOutput:
+      ReportReadingOutput(file, line, name.c_str());
   }
   Diag(DiagKind::Notice, file, line, "  Imbedding C define file =>%s\n", name.c_str());
 
-  run.openFiles.push_back(std::move(canonical));
   DefineReader reader;
   reader.name = name;
   char text[kDefineLineLimit + 1];
-  while (fgets(text, sizeof text, input)) {
-    ++reader.line;
-    if (run.verbose) Diag(DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
-    reader.Handle(text);
+  {
+    LineReader lines(input, kDefineLineLimit);
+    while (lines.Read(text).read) {
+      ++reader.line;
+      if (run.verbose) Diag(DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
+      reader.Handle(text);
+    }
+    if (!input.Close() || lines.failed()) {
+      Say("*** ERROR *** Cannot read input file =>%s\n", full.c_str());
+    }
   }
-  fclose(input);
-  run.openFiles.pop_back();
   // Levels still open end with the file.
   return 1;
 }

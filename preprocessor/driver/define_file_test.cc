@@ -1,5 +1,7 @@
 #include "driver/define_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -340,7 +342,10 @@ TEST_F(DefineFileTest, CyclesAreRefusedAndReadingGoesOn) {
 
   // A file being imbedded right now is refused as well; the directive
   // counts as handled.
-  scrivel::run.openFiles.push_back(CanonicalName("a.h"));
+  struct stat info;
+  ASSERT_EQ(stat("a.h", &info), 0);
+  scrivel::run.openFiles.push_back(
+      FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
   std::string name = "a.h";
   EXPECT_EQ(ReadInDefineFile(name, "a.h", 9), 1);
   EXPECT_NE(run.Messages().find("<a.h:      9> *** ERROR *** Circular C define file include =>a.h. File ignored.\n"),

@@ -150,12 +150,5 @@ TEST_F(FileSearchTest, ArtworkLines) {
   }
 }
 
-TEST_F(FileSearchTest, CanonicalNameIsTheSameForEveryWayOfNamingAFile) {
-  EXPECT_EQ(CanonicalName("logo.bmp"), CanonicalName("sub/../logo.bmp"));
-  EXPECT_EQ(CanonicalName("logo.bmp"), CanonicalName(dir_.path() + "/logo.bmp"));
-  EXPECT_NE(CanonicalName("logo.bmp"), CanonicalName("inc2/logo.bmp"));
-  EXPECT_EQ(CanonicalName("no/such/file"), "no/such/file");
-}
-
 }  // namespace
 }  // namespace scrivel

@@ -61,12 +61,4 @@ int SearchPath(const std::string& name, bool current_first, const char* env_var,
   return 0;
 }
 
-std::string CanonicalName(const std::string& name) {
-  char* resolved = realpath(name.c_str(), nullptr);
-  if (!resolved) return name;
-  std::string canonical(resolved);
-  free(resolved);
-  return canonical;
-}
-
 }  // namespace scrivel

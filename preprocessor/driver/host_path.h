@@ -14,11 +14,6 @@ namespace scrivel {
 int SearchPath(const std::string& name, bool current_first, const char* env_var,
                std::string& result);
 
-// A name that is the same for every way of naming the same file (for
-// catching imbeds and includes that form a cycle); `name` itself when the
-// host cannot tell.
-std::string CanonicalName(const std::string& name);
-
 }  // namespace scrivel
 
 #endif  // SCRIVEL_DRIVER_HOST_PATH_H

@@ -11,7 +11,7 @@
 #include "driver/conditions.h"
 #include "driver/define_file.h"
 #include "driver/file_search.h"
-#include "driver/host_path.h"
+#include "driver/input_files.h"
 #include "driver/reference_prefetch.h"
 #include "engine/macros.h"
 #include "engine/scanner.h"
@@ -26,97 +26,6 @@ namespace {
 // A line arrives in pieces of at most this many characters, line end
 // included; each piece counts and is handled as a line of its own.
 constexpr size_t kReadLimit = 2046;
-
-// Files read by imbeds nest at most this deep (the input file included).
-constexpr size_t kMaxOpenFiles = 64;
-
-// Reads a file in large blocks and hands it out in pieces the way a line
-// read with a 2047-byte limit does.
-class LineReader {
- public:
-  static constexpr size_t kNoNul = ~size_t{0};
-
-  explicit LineReader(FILE* file) : file_(file), buffer_(1 << 16) {}
-
-  // What Read tells of a piece besides its text.
-  struct Piece {
-    size_t read = 0;          // bytes as read; 0 at the end of the file
-    size_t text = 0;          // up to the first NUL: what the rest sees
-    bool opening = true;      // "&" or ":" in the text (true: look)
-    bool artwork = true;      // ":a" in the text (true: look)
-  };
-
-  // The next piece into `line` (room for kReadLimit + 1 bytes), terminated;
-  // its length 0 at the end of the file or on a read error. The same pass
-  // that finds the line's end tells whether the text can hold a reference
-  // or an artwork tag, for a piece that lies in one block; for one that
-  // spans two, both answers are "look".
-  Piece Read(char* line) {
-    Piece piece;
-    size_t n = 0;
-    size_t text = kNoNul;
-    bool first = true;
-    while (n < kReadLimit) {
-      if (begin_ == end_ && !Fill()) break;
-      const size_t want = std::min(end_ - begin_, kReadLimit - n);
-      const char* from = buffer_.data() + begin_;
-      const LineSurvey survey = SurveyLine(from, from + want);
-      const char* stop = survey.stop;
-      if (stop != from + want && *stop == '\0') {
-        if (text == kNoNul) text = n + static_cast<size_t>(stop - from);
-        const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
-        stop = feed ? static_cast<const char*>(feed) : from + want;
-      }
-      const bool newline = stop != from + want;
-      const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
-      if (first && (newline || take == kReadLimit)) {
-        piece.opening = survey.opening;
-        piece.artwork = survey.colonA;
-      }
-      first = false;
-      memcpy(line + n, from, take);
-      n += take;
-      begin_ += take;
-      if (newline) break;
-    }
-    line[n] = '\0';
-    piece.read = n;
-    piece.text = text == kNoNul ? n : text;
-    return piece;
-  }
-
-  // The text read from the file but not handed out yet, and a number that
-  // changes whenever the buffer is refilled.
-  std::string_view Ahead() const { return {buffer_.data() + begin_, end_ - begin_}; }
-  uint64_t Block() const { return fills_; }
-
- private:
-  bool Fill() {
-    if (done_) return false;
-    begin_ = 0;
-    ++fills_;
-    end_ = fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (end_ == 0) done_ = true;
-    return end_ != 0;
-  }
-
-  FILE* file_;
-  std::vector<char> buffer_;
-  size_t begin_ = 0;
-  size_t end_ = 0;
-  bool done_ = false;
-  uint64_t fills_ = 0;
-};
-
-// Closes the file and takes it off the list of open files however
-// processing ends.
-struct OpenFile {
-  FILE* file;
-  ~OpenFile() {
-    fclose(file);
-    run.openFiles.pop_back();
-  }
-};
 
 enum class Directive { Imd, Im, Nameit, When, Dm, Aa, Config, None };
 
@@ -166,32 +75,57 @@ void Imbed(const char* text, const char* file, long line) {
     Diag(DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
     return;
   }
-  const std::string canonical = CanonicalName(full);
-  if (std::find(run.openFiles.begin(), run.openFiles.end(), canonical) != run.openFiles.end()) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
-         name.c_str());
-    return;
+  InputFile input;
+  switch (input.Open(full)) {
+    case InputOutcome::kOpened:
+      Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
+      ProcessOpenFile(full.c_str(), input);
+      return;
+    case InputOutcome::kCannotOpen:
+      Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
+      Say("*** ERROR *** Cannot open input file =>%s\n", full.c_str());
+      return;
+    case InputOutcome::kCircular:
+      Diag(DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
+           name.c_str());
+      return;
+    case InputOutcome::kTooDeep:
+      Diag(DiagKind::Error, file, line,
+           " *** ERROR *** Imbeds nested too deeply =>%s. Imbed ignored.\n", name.c_str());
+      return;
+    case InputOutcome::kTooMany:
+      ReportTooManyFiles(file, line, name.c_str());
+      return;
+    case InputOutcome::kIsOutput:
+      ReportReadingOutput(file, line, name.c_str());
   }
-  if (run.openFiles.size() >= kMaxOpenFiles) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** Imbeds nested too deeply =>%s. Imbed ignored.\n",
-         name.c_str());
-    return;
-  }
-  Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
-  ProcessFile(full.c_str());
 }
 
 }  // namespace
 
+void ReportTooManyFiles(const char* file, long line, const char* name) {
+  if (run.filesLimitReported) return;
+  run.filesLimitReported = true;
+  Diag(DiagKind::Error, file, line,
+       " *** ERROR *** Too many files read =>%s. This and further imbeds ignored.\n", name);
+}
+
+void ReportReadingOutput(const char* file, long line, const char* name) {
+  Diag(DiagKind::Error, file, line, " *** ERROR *** File is an output of this run =>%s\n", name);
+  EndRun(8);
+}
+
 void ProcessFile(const char* name) {
-  FILE* input = fopen(name, "r");
-  if (!input) {
+  InputFile input;
+  if (input.Open(name, true) != InputOutcome::kOpened) {
     Say("*** ERROR *** Cannot open input file =>%s\n", name);
     return;
   }
-  run.openFiles.push_back(CanonicalName(name));
-  OpenFile open{input};
-  LineReader reader(input);
+  ProcessOpenFile(name, input);
+}
+
+void ProcessOpenFile(const char* name, InputFile& input) {
+  LineReader reader(input, kReadLimit);
 
   char line[kReadLimit + 1];
   long lineNumber = 0;
@@ -265,6 +199,9 @@ void ProcessFile(const char* name) {
     // A directive its handler rejected goes to the output as it was read.
     if (!handled) WriteOut(line, length);
   }
+  // A file that could not be read to its end is reported; the run goes on
+  // as after its end.
+  if (!input.Close() || reader.failed()) Say("*** ERROR *** Cannot read input file =>%s\n", name);
 }
 
 }  // namespace scrivel

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/input_files.h"
+#include "driver/options.h"
 #include "driver/process_file.h"
+#include "foundation/output_file.h"
 #include "engine/host.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
@@ -17,65 +20,8 @@ namespace scrivel {
 
 namespace {
 
-void PrintUsage() {
-  Say("\n");
-  Say("\n");
-  Say("Syntax: scrivel filein fileout [-V] [-W] [-N] [-D <define>]\n");
-  Say("\n");
-  Say("    /D  <define> can be just a symbol name or \n");
-  Say("                 symbol='value' (No Spaces!)\n");
-  Say("       (/D could be -D, /d, or -d also)\n\n");
-  Say("    /W, -W, /w, or -w  Turn on warning messages\n\n");
-  Say("    /V, -V, /v, or -v  Print out lines as read in\n\n");
-  Say("    /N, -N, /n, or -n  No resolving of artwork files\n\n");
-  Say("    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
-}
-
-// -X, -x, /X or /x, and nothing more.
-bool IsOption(const char* arg, char letter) {
-  return (arg[0] == '-' || arg[0] == '/') &&
-         (arg[1] == letter || arg[1] == letter - 'A' + 'a') && arg[2] == '\0';
-}
-
-// Enters the definition that begins at argv[at]; the index of the argument
-// after the last one it took.
-//
-// A quoted value (NAME='...) may run over several arguments, joined by one
-// blank each, up to the first argument that holds a quote. The last
-// character of the joined value is dropped as the closing quote; anything
-// written after the quote inside that argument is kept but for its own last
-// character, just as the quoted text of ".nameit" behaves.
-int Define(int argc, const char* const* argv, int at) {
-  const char* definition = argv[at];
-  const char* equals = strstr(definition, "=");
-  if (!equals) {
-    PutSymbolInTable(definition, "", run.symbols, nullptr, 0);
-    return at + 1;
-  }
-  const std::string name(definition, static_cast<size_t>(equals - definition));
-  const char* candidate = equals + 1;
-  if (*candidate != '\'') {
-    PutSymbolInTable(name, candidate, run.symbols, nullptr, 0);
-    return at + 1;
-  }
-  std::string value;
-  const char* piece = candidate + 1;
-  int last = at;
-  for (;;) {
-    value += piece;
-    if (strstr(piece, "'")) break;
-    value += ' ';
-    if (++last >= argc) {
-      Say("*** ERROR *** Missing ending quote on command line define symbol\n");
-      EndRun(8);
-    }
-    piece = argv[last];
-  }
-  value.pop_back();
-  PutSymbolInTable(name, value, run.symbols, nullptr, 0);
-  return last + 1;
-}
-
+// The output file: written through a temporary file and put in place only
+// when the run completes, so an early end leaves the old one as it was.
 int Run(int argc, const char* const* argv) {
   Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
@@ -88,38 +34,43 @@ int Run(int argc, const char* const* argv) {
   run.vectors[0] = run.vectors[1] = 0;
   QueryDbcsVectors(run.ctry_code, run.vectors, sizeof run.vectors);
 
-  for (int i = 3; i < argc;) {
-    const char* arg = argv[i];
-    if (IsOption(arg, 'W')) {
-      run.allow_warnings = 1;
-    } else if (IsOption(arg, 'V')) {
-      run.verbose = 1;
-    } else if (IsOption(arg, 'N')) {
-      run.resolve_artwork = 0;
-    } else if (IsOption(arg, 'S')) {
-      run.ignore_sys_fls = 1;
-    } else if (IsOption(arg, 'D') && i + 1 < argc) {
-      i = Define(argc, argv, i + 1);
-      continue;
-    } else {
-      // Includes a D option with nothing after it.
-      Say("*** ERROR *** Invalid parameter =>%s\n", arg);
-      return 8;
-    }
-    ++i;
+  CommandLine line;
+  if (ParseCommandLine(argc, argv, line) != ParseResult::kRun) return 8;
+
+  // The input first: a run that cannot read it must not touch the output.
+  InputFile input;
+  if (input.Open(line.input, true) != InputOutcome::kOpened) {
+    Say("*** ERROR *** Cannot open input file =>%s\n", line.input.c_str());
+    return 8;
   }
 
-  run.outfile = fopen(argv[2], "w");
-  if (!run.outfile) {
+  foundation::OutputFile output;
+  if (!output.create(line.output.c_str())) {
     Say("*** ERROR *** Output file could not be opened\n");
     return 8;
   }
-  // The run gathers its output in large pieces of its own (WriteOut); a
-  // stream buffer would only copy each piece once more.
-  setvbuf(run.outfile, nullptr, _IONBF, 0);
+  if (!output.direct()) {
+    const foundation::FileId target = output.targetId();
+    if (target.valid) {
+      const FileKey key{target.dev, target.ino};
+      if (key == run.openFiles.front()) {
+        Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+        return 8;
+      }
+      AddWriteTarget(key.device, key.inode);
+    }
+  }
+  run.outFd = output.fd();
 
-  ProcessFile(argv[1]);
-  return 0;
+  ProcessOpenFile(line.input.c_str(), input);
+
+  FlushOut();
+  run.outFd = -1;
+  if (run.outFailed || !output.commit()) {
+    Say("*** ERROR *** Output file could not be written\n");
+    return 8;
+  }
+  return run.errors_fail && run.errors ? 4 : 0;
 }
 
 }  // namespace
@@ -140,18 +91,11 @@ int RunScrivel(int argc, const char* const* argv) {
     code = 8;
   }
 
-  if (run.outfile) {
-    FlushOut();
-    bool failed = ferror(run.outfile) != 0;
-    failed = fflush(run.outfile) != 0 || failed;
-    failed = fclose(run.outfile) != 0 || failed;
-    run.outfile = nullptr;
-    if (failed && code == 0) {
-      Say("*** ERROR *** Output file could not be written\n");
-      code = 8;
-    }
+  // Messages that never reached their reader are a failure of the run too.
+  if ((fflush(run.msgout) != 0 || ferror(run.msgout)) && run.msgout != stderr) {
+    fputs("*** ERROR *** Messages could not be written to standard output\n", stderr);
+    if (code == 0 || code == 4) code = 8;
   }
-  fflush(run.msgout);
   return code;
 }
 

@@ -1,7 +1,10 @@
 #include "engine/state.h"
 
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <iterator>
 #include <new>
@@ -95,8 +98,13 @@ void ResetRunState() {
   run.verbose = 0;
   run.resolve_artwork = 1;
   run.ignore_sys_fls = 0;
+  run.errors_fail = 0;
+  run.includeDirs.clear();
   run.outfile = nullptr;
+  run.outFd = -1;
+  run.outFailed = false;
   run.msgout = stdout;
+  run.errors = 0;
   run.outUsed = 0;
   run.ctry_code = CountryCode{};
   std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
@@ -126,19 +134,48 @@ void ResetRunState() {
   run.symGiven.clear();
   run.scanRefs.clear();
   run.openFiles.clear();
+  run.writeTargets.clear();
+  run.filesRead.clear();
+  run.filesReadKeys.clear();
+  run.filesOpened = 0;
+  run.filesLimitReported = false;
+  // The read blocks stay: a run in-process after another may reuse them.
 }
 
 void EndRun(int code) { throw RunEnded{code}; }
 
+namespace {
+
+// Hands text to the output: the descriptor of a real run, or the stream
+// of a test. A failed write is remembered, and nothing more is written.
+void Emit(const char* text, size_t length) {
+  if (run.outFd >= 0) {
+    while (length > 0 && !run.outFailed) {
+      const ssize_t put = write(run.outFd, text, length);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        run.outFailed = true;
+        break;
+      }
+      text += put;
+      length -= static_cast<size_t>(put);
+    }
+  } else if (run.outfile) {
+    fwrite_unlocked(text, 1, length, run.outfile);
+  }
+}
+
+}  // namespace
+
 void FlushOut() {
-  if (run.outUsed && run.outfile) fwrite_unlocked(run.outPending, 1, run.outUsed, run.outfile);
+  if (run.outUsed) Emit(run.outPending, run.outUsed);
   run.outUsed = 0;
 }
 
 void WriteOutLong(const char* text, size_t length) {
   FlushOut();
   if (length >= sizeof(run.outPending)) {
-    if (run.outfile) fwrite_unlocked(text, 1, length, run.outfile);
+    Emit(text, length);
     return;
   }
   memcpy(run.outPending, text, length);
@@ -147,6 +184,7 @@ void WriteOutLong(const char* text, size_t length) {
 
 void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
   if (kind == DiagKind::Warning && !run.allow_warnings) return;
+  if (kind == DiagKind::Error) ++run.errors;
   fprintf(run.msgout, "<%s:%7ld>", file ? file : "", line);
   va_list args;
   va_start(args, fmt);
@@ -155,6 +193,8 @@ void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
 }
 
 void Say(const char* fmt, ...) {
+  // The messages without a place are errors when they say so.
+  if (strstr(fmt, "*** ERROR ***")) ++run.errors;
   va_list args;
   va_start(args, fmt);
   vfprintf(run.msgout, fmt, args);

@@ -12,10 +12,12 @@
 #include <bitset>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/symbol_index.h"
@@ -134,6 +136,18 @@ constexpr int kMaxConfigs = 20;
 
 // ---- The run ---------------------------------------------------------------
 
+// A file's identity on the host: device and inode, whatever its name.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileKey&) const = default;
+};
+struct FileKeyHash {
+  size_t operator()(const FileKey& key) const {
+    return static_cast<size_t>(key.device * 0x9E3779B97F4A7C15ull ^ key.inode);
+  }
+};
+
 struct CountryCode {
   uint16_t country = 0;   // 0: the current country
   uint16_t codepage = 0;  // 0: the current code page
@@ -145,11 +159,21 @@ struct RunState {
   int16_t verbose = 0;          // -V
   int16_t resolve_artwork = 1;  // -N clears it
   int16_t ignore_sys_fls = 0;   // -S
+  int16_t errors_fail = 0;      // -E: a run that reported an error ends with 4
+  // -I directories, searched after the current directory and before those
+  // of INCLUDE, in command-line order.
+  std::vector<std::string> includeDirs;
 
-  // The one output file of the run, and where messages go (standard output
-  // in the program; tests may point it elsewhere).
+  // The one output of the run, and where messages go (standard output in
+  // the program; tests may point it elsewhere). The output is a stream in
+  // tests and a file descriptor (`outFd`) in real runs; a write that fails
+  // there is remembered in `outFailed`.
   FILE* outfile = nullptr;
+  int outFd = -1;
+  bool outFailed = false;
   FILE* msgout = stdout;
+  // Errors reported so far ("*** ERROR ***" messages), for -E.
+  long errors = 0;
 
   // Output gathers here and goes to outfile in large writes: a line leaves
   // the scanner in several pieces, and a library call per piece would cost
@@ -211,9 +235,18 @@ struct RunState {
   // The line scanner's copies of references, one per macro nesting level.
   std::deque<std::string> scanRefs;
 
-  // Files being read right now (imbeds and C define files), innermost last,
-  // so cycles and runaway nesting are caught.
-  std::vector<std::string> openFiles;
+  // The files of the run (driver/input_files): those being read right now,
+  // innermost last, so cycles and runaway nesting are caught; the files the
+  // run writes, which no input may be; every file opened to read, in the
+  // order first opened and each once, for the dependency file; how many
+  // opens there were in all; and one read block per nesting level.
+  std::vector<FileKey> openFiles;
+  std::vector<FileKey> writeTargets;
+  std::vector<std::string> filesRead;
+  std::unordered_set<FileKey, FileKeyHash> filesReadKeys;
+  size_t filesOpened = 0;
+  bool filesLimitReported = false;
+  std::vector<std::unique_ptr<char[]>> readBlocks;
 };
 
 extern RunState run;

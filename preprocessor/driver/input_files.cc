@@ -1,0 +1,157 @@
+#include "driver/input_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "engine/state.h"
+
+namespace scrivel {
+
+namespace {
+
+// A block holds many lines; one per nesting level is kept for the run.
+constexpr size_t kBlockSize = size_t{1} << 16;
+
+FileKey KeyOf(const struct stat& info) {
+  return FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool IsWriteTarget(const FileKey& key) {
+  return std::find(run.writeTargets.begin(), run.writeTargets.end(), key) != run.writeTargets.end();
+}
+
+void Record(const std::string& name, const FileKey& key) {
+  if (run.filesReadKeys.insert(key).second) run.filesRead.push_back(name);
+}
+
+}  // namespace
+
+InputOutcome InputFile::Open(const std::string& name, bool first) {
+  Close();
+  const bool standardInput = first && name == "-";
+  struct stat info;
+  // The file is known before it is opened, so that a cycle or a bound is
+  // reported as such even for a file that could not be read.
+  if (!standardInput && stat(name.c_str(), &info) == 0 && !first) {
+    const FileKey key = KeyOf(info);
+    if (std::find(run.openFiles.begin(), run.openFiles.end(), key) != run.openFiles.end()) {
+      return InputOutcome::kCircular;
+    }
+    if (run.openFiles.size() >= kMaxOpenFiles) return InputOutcome::kTooDeep;
+    if (run.filesOpened >= kMaxFilesPerRun) return InputOutcome::kTooMany;
+    if (IsWriteTarget(key)) return InputOutcome::kIsOutput;
+  }
+
+  int fd = 0;
+  if (!standardInput) {
+    do {
+      fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return InputOutcome::kCannotOpen;
+  }
+  // What was opened is what counts: the name may have changed meanwhile.
+  // A directory opens, but only as something that cannot be read.
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (!standardInput) close(fd);
+    return InputOutcome::kCannotOpen;
+  }
+  const FileKey key = KeyOf(info);
+  if (!standardInput && S_ISREG(info.st_mode) && IsWriteTarget(key)) {
+    close(fd);
+    return InputOutcome::kIsOutput;
+  }
+  fd_ = fd;
+  ownsFd_ = !standardInput;
+  ++run.filesOpened;
+  run.openFiles.push_back(key);
+  if (!standardInput) Record(name, key);
+  return InputOutcome::kOpened;
+}
+
+long InputFile::Read(char* to, size_t size) {
+  for (;;) {
+    const ssize_t got = read(fd_, to, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool InputFile::Close() {
+  if (fd_ < 0) return true;
+  const bool closed = !ownsFd_ || close(fd_) == 0 || errno == EINTR;
+  fd_ = -1;
+  run.openFiles.pop_back();
+  return closed;
+}
+
+LineReader::LineReader(InputFile& file, size_t limit) : file_(file), limit_(limit) {
+  const size_t level = run.openFiles.size();
+  if (run.readBlocks.size() < level) run.readBlocks.resize(level);
+  auto& block = run.readBlocks[level - 1];
+  if (!block) block = std::make_unique<char[]>(kBlockSize);
+  block_ = block.get();
+  size_ = kBlockSize;
+}
+
+LineReader::~LineReader() = default;
+
+bool LineReader::Fill() {
+  if (done_) return false;
+  begin_ = 0;
+  ++fills_;
+  const long got = file_.Read(block_, size_);
+  if (got <= 0) {
+    done_ = true;
+    failed_ = got < 0;
+    end_ = 0;
+    return false;
+  }
+  end_ = static_cast<size_t>(got);
+  return true;
+}
+
+LineReader::Piece LineReader::Read(char* line) {
+  Piece piece;
+  size_t n = 0;
+  size_t text = kNoNul;
+  bool first = true;
+  while (n < limit_) {
+    if (begin_ == end_ && !Fill()) break;
+    const size_t want = std::min(end_ - begin_, limit_ - n);
+    const char* from = block_ + begin_;
+    const LineSurvey survey = SurveyLine(from, from + want);
+    const char* stop = survey.stop;
+    if (stop != from + want && *stop == '\0') {
+      if (text == kNoNul) text = n + static_cast<size_t>(stop - from);
+      const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
+      stop = feed ? static_cast<const char*>(feed) : from + want;
+    }
+    const bool newline = stop != from + want;
+    const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
+    if (first && (newline || take == limit_)) {
+      piece.opening = survey.opening;
+      piece.artwork = survey.colonA;
+    }
+    first = false;
+    memcpy(line + n, from, take);
+    n += take;
+    begin_ += take;
+    if (newline) break;
+  }
+  line[n] = '\0';
+  piece.read = n;
+  piece.text = text == kNoNul ? n : text;
+  return piece;
+}
+
+void AddWriteTarget(uint64_t device, uint64_t inode) {
+  run.writeTargets.push_back(FileKey{device, inode});
+}
+
+}  // namespace scrivel

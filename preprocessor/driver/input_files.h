@@ -1,0 +1,117 @@
+// The one way in for every file a run reads: the input file, imbeds, C
+// define files and their #includes. Opening here identifies the file by
+// device and inode, applies the nesting and count bounds, refuses the
+// files the run writes, and records the file for the dependency file; the
+// reader below cuts an open file into the pieces the line loops expect.
+#ifndef SCRIVEL_DRIVER_INPUT_FILES_H
+#define SCRIVEL_DRIVER_INPUT_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/text.h"
+
+namespace scrivel {
+
+// Files read at once (the input, imbeds and C define files together).
+constexpr size_t kMaxOpenFiles = 64;
+// Files one run opens to read in all. Real documents open a few hundred;
+// a tree of imbeds that doubles at every level meets this long before it
+// could run for hours.
+constexpr size_t kMaxFilesPerRun = size_t{1} << 20;
+
+enum class InputOutcome {
+  kOpened,
+  kCannotOpen,  // missing, unreadable, or not a file (a directory)
+  kCircular,    // being read right now, further out
+  kTooDeep,     // kMaxOpenFiles are being read
+  kTooMany,     // the run has opened kMaxFilesPerRun already
+  kIsOutput,    // a file the run writes
+};
+
+// A file open for reading, on the run's stack of files being read while it
+// is open. Standard input is read under the name "-".
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile() { Close(); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens `name` (the name as it will be reported and recorded). The
+  // bounds are not applied to the run's own input file (`first`).
+  InputOutcome Open(const std::string& name, bool first = false);
+
+  // Up to `size` bytes: their number, 0 at the end, -1 on a read error.
+  long Read(char* to, size_t size);
+
+  // Takes the file off the stack; false when the system reported an error
+  // at the close, which may mean lost input as a read error does.
+  bool Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  bool ownsFd_ = false;
+};
+
+// Reads an open file in large blocks and hands it out in pieces the way a
+// line read with a length limit does: up to and including the next line
+// feed, at most `limit` bytes. The block comes from the run's pool, one per
+// nesting level, so that imbedding a small file costs no allocation.
+class LineReader {
+ public:
+  static constexpr size_t kNoNul = ~size_t{0};
+
+  LineReader(InputFile& file, size_t limit);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // What Read tells of a piece besides its text.
+  struct Piece {
+    size_t read = 0;      // bytes as read; 0 at the end of the file
+    size_t text = 0;      // up to the first NUL: what the rest sees
+    bool opening = true;  // "&" or ":" in the text (true: look)
+    bool artwork = true;  // ":a" in the text (true: look)
+  };
+
+  // The next piece into `line` (room for limit + 1 bytes), terminated; its
+  // length 0 at the end of the file or after a read error (failed() tells
+  // them apart). The same pass that finds the line's end tells whether the
+  // text can hold a reference or an artwork tag, for a piece that lies in
+  // one block; for one that spans two, both answers are "look".
+  Piece Read(char* line);
+
+  bool failed() const { return failed_; }
+
+  // The text read from the file but not handed out yet, and a number that
+  // changes whenever the block is refilled.
+  std::string_view Ahead() const { return {block_ + begin_, end_ - begin_}; }
+  uint64_t Block() const { return fills_; }
+
+ private:
+  bool Fill();
+
+  InputFile& file_;
+  size_t limit_;
+  char* block_;
+  size_t size_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+  uint64_t fills_ = 0;
+};
+
+// Records the identity of a file the run is about to write, so that no
+// input, imbed or define file can be that file. False when `fd` cannot be
+// identified.
+void AddWriteTarget(uint64_t device, uint64_t inode);
+
+}  // namespace scrivel
+
+#endif  // SCRIVEL_DRIVER_INPUT_FILES_H

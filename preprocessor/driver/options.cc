@@ -1,0 +1,170 @@
+#include "driver/options.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/state.h"
+#include "engine/symbols.h"
+
+namespace scrivel {
+
+namespace {
+
+// How an option is written and what it takes.
+enum Spelling : unsigned {
+  kDashOnly = 0,       // "-X" only, in the case shown
+  kSlashAndCase = 1,   // also "/X", and either case of the letter
+};
+enum class Operand {
+  kNone,         // the whole argument is the option
+  kGluedOrNext,  // "-XVALUE", or "-X" and the value as the next argument
+};
+
+struct OptionForm {
+  const char* name;  // after the "-" or "/"
+  unsigned spelling;
+  Operand operand;
+  // Applies the option; `value` is its operand (nullptr for none), `argv`
+  // and `next` the arguments after it, for a definition that runs on.
+  // Gives the index of the next argument to read, or -1 after a message.
+  int (*apply)(CommandLine& line, const char* value, int argc, const char* const* argv, int next);
+};
+
+int SetFlag(int16_t& flag, int16_t value, int next) {
+  flag = value;
+  return next;
+}
+
+// Enters the definition `definition`; the arguments from argv[next] on are
+// there for a quoted value that runs on. Gives the index of the argument
+// after the last one it took.
+//
+// A quoted value (NAME='...) may run over several arguments, joined by one
+// blank each, up to the first argument that holds a quote. The last
+// character of the joined value is dropped as the closing quote; anything
+// written after the quote inside that argument is kept but for its own last
+// character, just as the quoted text of ".nameit" behaves.
+int Define(const char* definition, int argc, const char* const* argv, int next) {
+  const char* equals = strstr(definition, "=");
+  if (!equals) {
+    PutSymbolInTable(definition, "", run.symbols, nullptr, 0);
+    return next;
+  }
+  const std::string name(definition, static_cast<size_t>(equals - definition));
+  const char* candidate = equals + 1;
+  if (*candidate != '\'') {
+    PutSymbolInTable(name, candidate, run.symbols, nullptr, 0);
+    return next;
+  }
+  std::string value;
+  const char* piece = candidate + 1;
+  for (;;) {
+    value += piece;
+    if (strstr(piece, "'")) break;
+    value += ' ';
+    if (next >= argc) {
+      Say("*** ERROR *** Missing ending quote on command line define symbol\n");
+      return -1;
+    }
+    piece = argv[next++];
+  }
+  value.pop_back();
+  PutSymbolInTable(name, value, run.symbols, nullptr, 0);
+  return next;
+}
+
+// In the order they are tried.
+constexpr OptionForm kOptions[] = {
+    {"W", kSlashAndCase, Operand::kNone,
+     [](CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.allow_warnings, 1, next);
+     }},
+    {"V", kSlashAndCase, Operand::kNone,
+     [](CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.verbose, 1, next);
+     }},
+    {"N", kSlashAndCase, Operand::kNone,
+     [](CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.resolve_artwork, 0, next);
+     }},
+    {"S", kSlashAndCase, Operand::kNone,
+     [](CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.ignore_sys_fls, 1, next);
+     }},
+    {"E", kSlashAndCase, Operand::kNone,
+     [](CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.errors_fail, 1, next);
+     }},
+    {"D", kSlashAndCase, Operand::kGluedOrNext,
+     [](CommandLine&, const char* value, int argc, const char* const* argv, int next) {
+       return Define(value, argc, argv, next);
+     }},
+};
+
+// The option `form` as written in `arg`, with its operand: nullptr when the
+// argument is not that option (or lacks its operand).
+bool Matches(const OptionForm& form, const char* arg, const char** rest) {
+  const bool slash = form.spelling & kSlashAndCase;
+  if (arg[0] != '-' && !(slash && arg[0] == '/')) return false;
+  const size_t length = strlen(form.name);
+  const bool same = slash ? strncasecmp(arg + 1, form.name, length) == 0
+                          : strncmp(arg + 1, form.name, length) == 0;
+  if (!same) return false;
+  *rest = arg + 1 + length;
+  return form.operand != Operand::kNone || **rest == '\0';
+}
+
+}  // namespace
+
+void PrintUsage() {
+  Say("\n");
+  Say("\n");
+  Say("Syntax: scrivel filein fileout [-V] [-W] [-N] [-D <define>]\n");
+  Say("\n");
+  Say("    /D  <define> can be just a symbol name or \n");
+  Say("                 symbol='value' (No Spaces!)\n");
+  Say("       (/D could be -D, /d, or -d also)\n\n");
+  Say("    /W, -W, /w, or -w  Turn on warning messages\n\n");
+  Say("    /V, -V, /v, or -v  Print out lines as read in\n\n");
+  Say("    /N, -N, /n, or -n  No resolving of artwork files\n\n");
+  Say("    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
+  Say("    /E, -E, /e, or -e  Exit with code 4 when errors were reported\n\n");
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+  if (argc < 3) return ParseResult::kUsage;
+  line.input = argv[1];
+  line.output = argv[2];
+
+  for (int i = 3; i < argc;) {
+    const char* arg = argv[i];
+    const OptionForm* found = nullptr;
+    const char* rest = nullptr;
+    for (const OptionForm& form : kOptions) {
+      if (Matches(form, arg, &rest)) {
+        found = &form;
+        break;
+      }
+    }
+    int next = i + 1;
+    const char* value = nullptr;
+    if (found && found->operand == Operand::kGluedOrNext) {
+      if (*rest) {
+        value = rest;
+      } else if (next < argc) {
+        value = argv[next++];
+      } else {
+        found = nullptr;  // an option in last place without its operand
+      }
+    }
+    if (!found) {
+      Say("*** ERROR *** Invalid parameter =>%s\n", arg);
+      return ParseResult::kFailed;
+    }
+    i = found->apply(line, value, argc, argv, next);
+    if (i < 0) return ParseResult::kFailed;
+  }
+  return ParseResult::kRun;
+}
+
+}  // namespace scrivel
