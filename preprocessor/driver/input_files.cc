@@ -30,44 +30,53 @@ void Record(const std::string& name, const FileKey& key) {
   if (run.filesReadKeys.insert(key).second) run.filesRead.push_back(name);
 }
 
+
+// Why a file that is not the run's input may not be read now, if it may not.
+InputOutcome Refusal(const FileKey& key) {
+  if (std::find(run.openFiles.begin(), run.openFiles.end(), key) != run.openFiles.end()) {
+    return InputOutcome::kCircular;
+  }
+  if (run.openFiles.size() >= kMaxOpenFiles) return InputOutcome::kTooDeep;
+  if (run.filesOpened >= run.filesLimit) return InputOutcome::kTooMany;
+  if (IsWriteTarget(key)) return InputOutcome::kIsOutput;
+  return InputOutcome::kOpened;
+}
+
 }  // namespace
 
 InputOutcome InputFile::Open(const std::string& name, bool first) {
   Close();
   const bool standardInput = first && name == "-";
-  struct stat info;
-  // The file is known before it is opened, so that a cycle or a bound is
-  // reported as such even for a file that could not be read.
-  if (!standardInput && stat(name.c_str(), &info) == 0 && !first) {
-    const FileKey key = KeyOf(info);
-    if (std::find(run.openFiles.begin(), run.openFiles.end(), key) != run.openFiles.end()) {
-      return InputOutcome::kCircular;
-    }
-    if (run.openFiles.size() >= kMaxOpenFiles) return InputOutcome::kTooDeep;
-    if (run.filesOpened >= kMaxFilesPerRun) return InputOutcome::kTooMany;
-    if (IsWriteTarget(key)) return InputOutcome::kIsOutput;
-  }
-
   int fd = 0;
+  struct stat info;
   if (!standardInput) {
     do {
       fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return InputOutcome::kCannotOpen;
+    if (fd < 0) {
+      // A cycle or a bound is reported as such even for a file that
+      // cannot be read.
+      if (!first && stat(name.c_str(), &info) == 0) {
+        const InputOutcome refusal = Refusal(KeyOf(info));
+        if (refusal != InputOutcome::kOpened) return refusal;
+      }
+      return InputOutcome::kCannotOpen;
+    }
   }
-  // What was opened is what counts: the name may have changed meanwhile.
   // A directory opens, but only as something that cannot be read.
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  InputOutcome outcome = InputOutcome::kCannotOpen;
+  if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
+    outcome = first ? InputOutcome::kOpened : Refusal(KeyOf(info));
+  }
+  if (outcome != InputOutcome::kOpened) {
     if (!standardInput) close(fd);
-    return InputOutcome::kCannotOpen;
+    return outcome;
   }
   const FileKey key = KeyOf(info);
-  if (!standardInput && S_ISREG(info.st_mode) && IsWriteTarget(key)) {
-    close(fd);
-    return InputOutcome::kIsOutput;
-  }
   fd_ = fd;
   ownsFd_ = !standardInput;
+  regular_ = S_ISREG(info.st_mode);
+  ended_ = false;
   ++run.filesOpened;
   run.openFiles.push_back(key);
   if (!standardInput) Record(name, key);
@@ -75,9 +84,13 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
 }
 
 long InputFile::Read(char* to, size_t size) {
+  if (ended_) return 0;
   for (;;) {
     const ssize_t got = read(fd_, to, size);
-    if (got >= 0) return static_cast<long>(got);
+    if (got >= 0) {
+      ended_ = regular_ && static_cast<size_t>(got) < size;
+      return static_cast<long>(got);
+    }
     if (errno != EINTR) return -1;
   }
 }

@@ -17,17 +17,13 @@ namespace scrivel {
 
 // Files read at once (the input, imbeds and C define files together).
 constexpr size_t kMaxOpenFiles = 64;
-// Files one run opens to read in all. Real documents open a few hundred;
-// a tree of imbeds that doubles at every level meets this long before it
-// could run for hours.
-constexpr size_t kMaxFilesPerRun = size_t{1} << 20;
 
 enum class InputOutcome {
   kOpened,
   kCannotOpen,  // missing, unreadable, or not a file (a directory)
   kCircular,    // being read right now, further out
   kTooDeep,     // kMaxOpenFiles are being read
-  kTooMany,     // the run has opened kMaxFilesPerRun already
+  kTooMany,     // the run has opened as many files as it may (run.filesLimit)
   kIsOutput,    // a file the run writes
 };
 
@@ -56,6 +52,10 @@ class InputFile {
  private:
   int fd_ = -1;
   bool ownsFd_ = false;
+  // A regular file ends where a read gives less than was asked for, which
+  // saves the read that would only say so: a small imbed costs one read.
+  bool regular_ = false;
+  bool ended_ = false;
 };
 
 // Reads an open file in large blocks and hands it out in pieces the way a

@@ -139,6 +139,7 @@ void ResetRunState() {
   run.filesReadKeys.clear();
   run.filesOpened = 0;
   run.filesLimitReported = false;
+  run.filesLimit = kMaxFilesPerRun;
   // The read blocks stay: a run in-process after another may reuse them.
 }
 

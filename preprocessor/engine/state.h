@@ -134,6 +134,10 @@ struct MacroList {
 
 constexpr int kMaxConfigs = 20;
 
+// ---- Files -------------------------------------------------------------------
+
+constexpr size_t kMaxFilesPerRun = size_t{1} << 20;
+
 // ---- The run ---------------------------------------------------------------
 
 // A file's identity on the host: device and inode, whatever its name.
@@ -246,6 +250,10 @@ struct RunState {
   std::unordered_set<FileKey, FileKeyHash> filesReadKeys;
   size_t filesOpened = 0;
   bool filesLimitReported = false;
+  // Files one run opens to read in all. Real documents open a few hundred;
+  // a tree of imbeds that doubles at every level meets this long before it
+  // could run for hours. Tests lower it to show the bound on a small tree.
+  size_t filesLimit = kMaxFilesPerRun;
   std::vector<std::unique_ptr<char[]>> readBlocks;
 };
 

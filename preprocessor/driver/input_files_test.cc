@@ -1,0 +1,88 @@
+#include "driver/input_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/process_file.h"
+#include "driver/scratch_dir.h"
+#include "engine/state.h"
+#include "engine/test_support.h"
+
+namespace scrivel {
+namespace {
+
+// Counts the occurrences of `what` in `text`.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A tree of imbeds that doubles at every level asks for 2^depth files; the
+// bound on the files of a run ends it after the bound, with one message.
+TEST(InputFiles, ATreeOfImbedsStopsAtTheBoundWithOneMessage) {
+  ScratchDir dir;
+  const int depth = 12;  // 8191 files unbounded
+  for (int i = 0; i < depth; ++i) {
+    const std::string next = "t" + std::to_string(i + 1) + ".scr";
+    dir.Write("t" + std::to_string(i) + ".scr", "L" + std::to_string(i) + "\n.im " + next + "\n.im " + next + "\n");
+  }
+  dir.Write("t" + std::to_string(depth) + ".scr", "leaf\n");
+  CapturedRun capture;
+  run.filesLimit = 100;
+  ProcessFile("t0.scr");
+  FlushOut();
+
+  EXPECT_EQ(run.filesOpened, 100u);
+  const std::string messages = capture.Messages();
+  EXPECT_EQ(Count(messages, "Too many files read"), 1u);
+  EXPECT_NE(messages.find("> *** ERROR *** Too many files read =>"), std::string::npos);
+  // Every file opened before the bound was processed whole.
+  EXPECT_EQ(Count(capture.Output(), "\n"), 100u);
+  EXPECT_EQ(Count(messages, "Imbedding =>"), 99u);
+  EXPECT_TRUE(run.openFiles.empty());
+}
+
+// Files are known by device and inode: a link to a file being read is a
+// cycle, and each file is recorded once, under the name it was first
+// opened by, in the order first opened.
+TEST(InputFiles, FilesAreKnownByIdentityAndRecordedOnce) {
+  ScratchDir dir;
+  dir.Write("main.scr", ".im a.scr\n.im link.scr\n.im a.scr\n.imd ids.h\n");
+  dir.Write("a.scr", "A\n.im alias.scr\n");
+  dir.Write("ids.h", "#define X 1\n");
+  ASSERT_EQ(symlink("a.scr", "link.scr"), 0);
+  ASSERT_EQ(symlink("a.scr", "alias.scr"), 0);
+  CapturedRun capture;
+  ProcessFile("main.scr");
+
+  EXPECT_EQ(Count(capture.Messages(), "*** ERROR *** Circular imbed =>alias.scr"), 3u);
+  EXPECT_EQ(run.filesRead, (std::vector<std::string>{"main.scr", "a.scr", "ids.h"}));
+  EXPECT_EQ(run.filesOpened, 5u);
+}
+
+// No file the run writes may be read, under any name.
+TEST(InputFiles, AFileTheRunWritesIsRefused) {
+  ScratchDir dir;
+  dir.Write("out.vel", "old\n");
+  ASSERT_EQ(symlink("out.vel", "out-link"), 0);
+  struct stat info;
+  ASSERT_EQ(stat("out.vel", &info), 0);
+  CapturedRun capture;
+  AddWriteTarget(info.st_dev, info.st_ino);
+
+  InputFile input;
+  EXPECT_EQ(input.Open("out-link"), InputOutcome::kIsOutput);
+  EXPECT_FALSE(input.IsOpen());
+  EXPECT_TRUE(run.openFiles.empty());
+  dir.MakeDir("sub");
+  EXPECT_EQ(input.Open("sub"), InputOutcome::kCannotOpen);
+  EXPECT_EQ(input.Open("missing"), InputOutcome::kCannotOpen);
+}
+
+}  // namespace
+}  // namespace scrivel
