@@ -181,6 +181,9 @@ void DefineReader::Define() {
     // A quoted value is taken whole, without its first and last character;
     // the rest of the line is not read.
     value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+  } else if (value == ")") {
+    // A value that begins with ")" holds no number for the ")" to end: it
+    // is the text as written, not an empty number.
   } else if (kind != kNoToken) {
     int32_t number = 0;
     switch (EvaluateValue(&number, value, name.c_str(), line, plain_text)) {

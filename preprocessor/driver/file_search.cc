@@ -33,7 +33,7 @@ int GetImbedFileFullName(std::string& name, std::string& result) {
   }
 
   result.clear();
-  return SearchPath(name, current_first, "INCLUDE", result);
+  return SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
 }
 
 void ResolvePath(std::string& line, const char* file, long line_number) {

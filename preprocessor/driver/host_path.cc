@@ -17,10 +17,20 @@ bool IsRegularFile(const std::string& name) {
   return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Whether the directory [dir, end) holds `name`; `candidate` is the full
+// name looked at.
+bool FoundIn(const char* dir, const char* end, const std::string& name, std::string& candidate) {
+  candidate.assign(dir, end);
+  if (candidate.empty()) return false;
+  if (candidate.back() != '/') candidate += '/';
+  candidate += name;
+  return IsRegularFile(candidate);
+}
+
 }  // namespace
 
-int SearchPath(const std::string& name, bool current_first, const char* env_var,
-               std::string& result) {
+int SearchPath(const std::string& name, bool current_first, const std::vector<std::string>& dirs,
+               const char* env_var, std::string& result) {
   if (name.empty()) return 0;
 
   // An absolute name is looked at where it stands, never joined to a
@@ -38,23 +48,25 @@ int SearchPath(const std::string& name, bool current_first, const char* env_var,
     return 1;
   }
 
+  std::string candidate;
+  for (const std::string& dir : dirs) {
+    if (FoundIn(dir.data(), dir.data() + dir.size(), name, candidate)) {
+      result = candidate;
+      return 1;
+    }
+  }
+
   const char* list = env_var ? getenv(env_var) : nullptr;
   if (!list) return 0;
 
   // Directories are separated by ':' or ';'; empty entries are skipped.
-  std::string candidate;
   const char* p = list;
   while (*p) {
     const char* end = p;
     while (*end && *end != ':' && *end != ';') ++end;
-    if (end > p) {
-      candidate.assign(p, end);
-      if (candidate.back() != '/') candidate += '/';
-      candidate += name;
-      if (IsRegularFile(candidate)) {
-        result = candidate;
-        return 1;
-      }
+    if (end > p && FoundIn(p, end, name, candidate)) {
+      result = candidate;
+      return 1;
     }
     p = *end ? end + 1 : end;
   }

@@ -5,14 +5,16 @@
 #define SCRIVEL_DRIVER_HOST_PATH_H
 
 #include <string>
+#include <vector>
 
 namespace scrivel {
 
 // Looks for `name` in the current directory (when `current_first`), then in
-// each directory listed in the environment variable `env_var`, in order.
-// 1 with the full name of the first regular file found in `result`, or 0.
-int SearchPath(const std::string& name, bool current_first, const char* env_var,
-               std::string& result);
+// each of `dirs`, then in each directory listed in the environment variable
+// `env_var`, in order. 1 with the full name of the first regular file found
+// in `result` ("DIR/name" for one found in a directory), or 0.
+int SearchPath(const std::string& name, bool current_first, const std::vector<std::string>& dirs,
+               const char* env_var, std::string& result);
 
 }  // namespace scrivel
 

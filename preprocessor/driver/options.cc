@@ -99,6 +99,26 @@ constexpr OptionForm kOptions[] = {
      [](CommandLine&, const char* value, int argc, const char* const* argv, int next) {
        return Define(value, argc, argv, next);
      }},
+    {"I", kDashOnly, Operand::kGluedOrNext,
+     [](CommandLine&, const char* value, int, const char* const*, int next) {
+       run.includeDirs.emplace_back(value);
+       return next;
+     }},
+    {"MF", kDashOnly, Operand::kGluedOrNext,
+     [](CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.depFile = value;
+       return next;
+     }},
+    {"MT", kDashOnly, Operand::kGluedOrNext,
+     [](CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.depTargets.emplace_back(value);
+       return next;
+     }},
+    {"MP", kDashOnly, Operand::kNone,
+     [](CommandLine& line, const char*, int, const char* const*, int next) {
+       line.depPhony = true;
+       return next;
+     }},
 };
 
 // The option `form` as written in `arg`, with its operand: nullptr when the
@@ -129,9 +149,16 @@ void PrintUsage() {
   Say("    /N, -N, /n, or -n  No resolving of artwork files\n\n");
   Say("    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
   Say("    /E, -E, /e, or -e  Exit with code 4 when errors were reported\n\n");
+  Say("    -I <dir>           Search <dir> for files, before the INCLUDE directories\n\n");
+  Say("    -MF <file>         Write a make rule of the files read to <file>\n\n");
+  Say("    -MT <target>       The make rule's target instead of fileout\n\n");
+  Say("    -MP                Add an empty rule for every file read but filein\n\n");
+  Say("    -  as filein reads standard input; as fileout writes standard output\n\n");
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) return ParseResult::kHelp;
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) return ParseResult::kVersion;
   if (argc < 3) return ParseResult::kUsage;
   line.input = argv[1];
   line.output = argv[2];

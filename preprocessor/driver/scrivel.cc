@@ -1,5 +1,7 @@
 #include "driver/scrivel.h"
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/dependencies.h"
 #include "driver/input_files.h"
 #include "driver/options.h"
 #include "driver/process_file.h"
@@ -20,54 +23,133 @@ namespace scrivel {
 
 namespace {
 
-// The output file: written through a temporary file and put in place only
-// when the run completes, so an early end leaves the old one as it was.
-int Run(int argc, const char* const* argv) {
+constexpr const char* kStandardStream = "-";
+// How messages name standard input.
+constexpr const char* kStandardInputName = "<stdin>";
+
+// The identity of an output about to be written, recorded so that no file
+// the run reads can be it. False when it is the input file itself.
+bool ClaimWriteTarget(const foundation::FileId& target) {
+  if (!target.valid) return true;
+  const FileKey key{target.dev, target.ino};
+  if (!run.openFiles.empty() && key == run.openFiles.front()) return false;
+  AddWriteTarget(key.device, key.inode);
+  return true;
+}
+
+// Standard output as the document: only a regular file there has an
+// identity worth guarding.
+foundation::FileId StandardOutputId() {
+  foundation::FileId id = foundation::fileIdOf(1);
+  struct stat info;
+  if (fstat(1, &info) != 0 || !S_ISREG(info.st_mode)) id.valid = false;
+  return id;
+}
+
+// The dependency file's rule, once the run has read all it reads.
+std::string DependencyText(const CommandLine& line) {
+  std::vector<std::string> targets = line.depTargets;
+  if (targets.empty()) targets.push_back(MakeEscape(line.output));
+  // The input is recorded first, unless it is standard input, which has no
+  // name for make.
+  const size_t phonyFrom = line.depPhony ? (line.input == kStandardStream ? 0 : 1)
+                                         : run.filesRead.size();
+  return DependencyRule(targets, run.filesRead, phonyFrom);
+}
+
+void PrintBanner() {
   Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
-  if (argc < 3) {
-    PrintUsage();
-    return 8;
+}
+
+// The output file and the dependency file are written through temporary
+// files and put in place only when the run completes, so an early end
+// leaves the old ones as they were.
+int Run(int argc, const char* const* argv) {
+  // With the document on standard output, the banner and every message go
+  // to standard error, so the pipe carries only the document.
+  if (argc >= 3 && strcmp(argv[2], kStandardStream) == 0 && run.msgout == stdout) {
+    run.msgout = stderr;
   }
+  PrintBanner();
 
   run.ctry_code = CountryCode{};
   run.vectors[0] = run.vectors[1] = 0;
   QueryDbcsVectors(run.ctry_code, run.vectors, sizeof run.vectors);
 
   CommandLine line;
-  if (ParseCommandLine(argc, argv, line) != ParseResult::kRun) return 8;
+  switch (ParseCommandLine(argc, argv, line)) {
+    case ParseResult::kRun:
+      break;
+    case ParseResult::kUsage:
+      PrintUsage();
+      return 8;
+    case ParseResult::kHelp:
+      PrintUsage();
+      return 0;
+    case ParseResult::kVersion:
+      return 0;
+    case ParseResult::kFailed:
+      return 8;
+  }
 
   // The input first: a run that cannot read it must not touch the output.
+  const bool fromStandardInput = line.input == kStandardStream;
+  const std::string inputName = fromStandardInput ? kStandardInputName : line.input;
   InputFile input;
   if (input.Open(line.input, true) != InputOutcome::kOpened) {
-    Say("*** ERROR *** Cannot open input file =>%s\n", line.input.c_str());
+    Say("*** ERROR *** Cannot open input file =>%s\n", inputName.c_str());
     return 8;
   }
 
   foundation::OutputFile output;
-  if (!output.create(line.output.c_str())) {
-    Say("*** ERROR *** Output file could not be opened\n");
-    return 8;
+  if (line.output == kStandardStream) {
+    if (!ClaimWriteTarget(StandardOutputId())) {
+      Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+      return 8;
+    }
+    run.outFd = 1;
+  } else {
+    if (!output.create(line.output.c_str())) {
+      Say("*** ERROR *** Output file could not be opened\n");
+      return 8;
+    }
+    if (!output.direct() && !ClaimWriteTarget(output.targetId())) {
+      Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+      return 8;
+    }
+    run.outFd = output.fd();
   }
-  if (!output.direct()) {
-    const foundation::FileId target = output.targetId();
-    if (target.valid) {
-      const FileKey key{target.dev, target.ino};
-      if (key == run.openFiles.front()) {
-        Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
-        return 8;
-      }
-      AddWriteTarget(key.device, key.inode);
+
+  foundation::OutputFile dependencies;
+  if (!line.depFile.empty()) {
+    if (!dependencies.create(line.depFile.c_str())) {
+      Say("*** ERROR *** Dependency file could not be opened\n");
+      return 8;
+    }
+    if (!dependencies.direct() && !ClaimWriteTarget(dependencies.targetId())) {
+      Say("*** ERROR *** Dependency file is the input file =>%s\n", line.depFile.c_str());
+      return 8;
     }
   }
-  run.outFd = output.fd();
 
-  ProcessOpenFile(line.input.c_str(), input);
+  ProcessOpenFile(inputName.c_str(), input);
 
   FlushOut();
   run.outFd = -1;
-  if (run.outFailed || !output.commit()) {
+  if (!line.depFile.empty()) {
+    const std::string rule = DependencyText(line);
+    if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
+      Say("*** ERROR *** Dependency file could not be written\n");
+      return 8;
+    }
+  }
+  if (run.outFailed || (line.output != kStandardStream && !output.commit())) {
     Say("*** ERROR *** Output file could not be written\n");
+    return 8;
+  }
+  if (!line.depFile.empty() && !dependencies.commit()) {
+    Say("*** ERROR *** Dependency file could not be written\n");
     return 8;
   }
   return run.errors_fail && run.errors ? 4 : 0;

@@ -148,8 +148,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         WriteOut(open, static_cast<size_t>(end + 1 - open));
         pos = end + 1;
       } else {
-        Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
-             ref.c_str());
+        WarnUndefined(ref, file, line);
         WriteOut(open, 1);
         pos = nameStart;
       }

@@ -103,8 +103,7 @@ int Resolve(std::string& text, const char* file, long line) {
         // The inserted value may hold references of its own.
         scan = rescan ? a : a + inner.size();
       } else {
-        Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
-             inner.c_str());
+        WarnUndefined(inner, file, line);
         scan = a + 1;
       }
     }
@@ -199,6 +198,11 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
     list.first = entry;
   }
   list.last = entry;
+}
+
+void WarnUndefined(const std::string& name, const char* file, long line) {
+  if (!run.allow_warnings || name == "amp" || name == "colon" || name == "numsign") return;
+  Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name.c_str());
 }
 
 int SetSymbol(const char* args, const char* file, long line) {

@@ -30,6 +30,11 @@ int SetSymbol(const char* args, const char* file, long line);
 // runaway value from an undefined name).
 int GetSymbolValue(std::string& text, const char* file, long line);
 
+// The warning for a reference to a name that is not a symbol. The entity
+// references that the markup reserves and that quillet writes (&amp.,
+// &colon., &numsign.) are meant to pass through, and are not reported.
+void WarnUndefined(const std::string& name, const char* file, long line);
+
 constexpr int kMaxSymbolDepth = 250;
 constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 

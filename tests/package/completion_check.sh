@@ -36,7 +36,12 @@ fail=0
 cases=(
   "manual.scr mydll.def mydll.txt|scrivel m"
   "manual.scr mydll.def mydll.txt|scrivel in.scr m"
-  "-D -N -S -V -W|scrivel in.scr out.vel -"
+  "-D -E -I -MF -MP -MT -N -S -V -W|scrivel in.scr out.vel -"
+  "chapters|scrivel in.scr out.vel -I ch"
+  "|scrivel in.scr out.vel -MT "
+  "--help --version|scrivel --"
+  "--help --version|quillet --"
+  "--help --version|tallier --"
   "-W|scrivel in.scr out.vel -D A=1 -W"
   "|scrivel in.scr out.vel -D "
   "chapters|quillet *.c ch"

@@ -1,0 +1,3 @@
+#define R )
+#define S ) x
+#define T 5 )

@@ -1,0 +1,2 @@
+#include "base.h"
+#define ID BASE+1
