@@ -137,6 +137,14 @@ int Run(int argc, const char* const* argv) {
 
   FlushOut();
   run.outFd = -1;
+  if (run.outFailed) {
+    Say("*** ERROR *** Output file could not be written\n");
+    return 8;
+  }
+  // Under -E an error fails the run, and a failed run leaves the old
+  // output and dependency file: make then builds again next time instead
+  // of taking what the failed run wrote as up to date.
+  if (run.errors_fail && run.errors) return 4;
   if (!line.depFile.empty()) {
     const std::string rule = DependencyText(line);
     if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
@@ -144,7 +152,7 @@ int Run(int argc, const char* const* argv) {
       return 8;
     }
   }
-  if (run.outFailed || (line.output != kStandardStream && !output.commit())) {
+  if (line.output != kStandardStream && !output.commit()) {
     Say("*** ERROR *** Output file could not be written\n");
     return 8;
   }
@@ -152,7 +160,7 @@ int Run(int argc, const char* const* argv) {
     Say("*** ERROR *** Dependency file could not be written\n");
     return 8;
   }
-  return run.errors_fail && run.errors ? 4 : 0;
+  return 0;
 }
 
 }  // namespace
