@@ -57,6 +57,17 @@ std::string DependencyText(const CommandLine& line) {
   return DependencyRule(targets, run.filesRead, phonyFrom);
 }
 
+// Whether messages meant for standard output could not be written there;
+// reported once on standard error. A run whose messages are lost has
+// failed, and leaves the old output.
+bool MessagesLost() {
+  if (run.messagesLost) return true;
+  if (run.msgout == stderr || (fflush(run.msgout) == 0 && !ferror(run.msgout))) return false;
+  run.messagesLost = true;
+  fputs("*** ERROR *** Messages could not be written to standard output\n", stderr);
+  return true;
+}
+
 void PrintBanner() {
   Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
@@ -141,6 +152,7 @@ int Run(int argc, const char* const* argv) {
     Say("*** ERROR *** Output file could not be written\n");
     return 8;
   }
+  if (MessagesLost()) return 8;
   // Under -E an error fails the run, and a failed run leaves the old
   // output and dependency file: make then builds again next time instead
   // of taking what the failed run wrote as up to date.
@@ -182,10 +194,7 @@ int RunScrivel(int argc, const char* const* argv) {
   }
 
   // Messages that never reached their reader are a failure of the run too.
-  if ((fflush(run.msgout) != 0 || ferror(run.msgout)) && run.msgout != stderr) {
-    fputs("*** ERROR *** Messages could not be written to standard output\n", stderr);
-    if (code == 0 || code == 4) code = 8;
-  }
+  if (MessagesLost() && (code == 0 || code == 4)) code = 8;
   return code;
 }
 

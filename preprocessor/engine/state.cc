@@ -105,6 +105,7 @@ void ResetRunState() {
   run.outFailed = false;
   run.msgout = stdout;
   run.errors = 0;
+  run.messagesLost = false;
   run.outUsed = 0;
   run.ctry_code = CountryCode{};
   std::fill(std::begin(run.vectors), std::end(run.vectors), 0);

@@ -176,8 +176,10 @@ struct RunState {
   int outFd = -1;
   bool outFailed = false;
   FILE* msgout = stdout;
-  // Errors reported so far ("*** ERROR ***" messages), for -E.
+  // Errors reported so far ("*** ERROR ***" messages), for -E, and whether
+  // messages could not be written (reported once).
   long errors = 0;
+  bool messagesLost = false;
 
   // Output gathers here and goes to outfile in large writes: a line leaves
   // the scanner in several pieces, and a library call per piece would cost
