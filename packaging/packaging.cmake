@@ -35,7 +35,7 @@ endforeach()
 set(CPACK_PACKAGE_NAME velmark-tools)
 set(CPACK_PACKAGE_VENDOR "Velmark help tools")
 set(CPACK_PACKAGE_CONTACT "Velmark help tools maintainers <velmark-tools@localhost>")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${VELMARK_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Velmark help authoring tools: preprocessor and include-file converters")
 set(CPACK_PACKAGE_DESCRIPTION

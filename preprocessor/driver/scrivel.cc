@@ -12,6 +12,7 @@
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
+#include "velmark_version.h"
 
 namespace scrivel {
 
@@ -77,7 +78,7 @@ int Define(int argc, const char* const* argv, int at) {
 }
 
 int Run(int argc, const char* const* argv) {
-  Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
+  Say("\nVELCOMP Preprocessor\nVersion " VELMARK_VERSION " (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
   if (argc < 3) {
     PrintUsage();
