@@ -38,13 +38,18 @@ asan:
 	$(CMAKE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 	$(CMAKE) --build $(ASAN_BUILD) -j $(JOBS)
 
-test: build asan
+# The missing packages are named before anything is built, rather than
+# failing deep inside a test.
+test:
+	bash scripts/check-deps.sh test
+	$(MAKE) build asan
 	$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST) --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The three programs only: no test, fuzz or benchmark program.
 demo:
+	bash scripts/check-deps.sh demo
 	$(CONFIGURE)
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	$(MAKE) -C examples BIN=$(abspath $(BUILD))/bin

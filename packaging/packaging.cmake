@@ -111,8 +111,8 @@ set_tests_properties(package/deb_contents PROPERTIES SKIP_RETURN_CODE 77
   RESOURCE_LOCK velmark_install)
 
 # What users get: the release build installed with `make install`, the
-# package held to lintian and the hardening, and `make demo` on a fresh
-# copy. The
+# package held to lintian and the hardening, `make demo` on a fresh copy,
+# and the dependency check `make demo` and `make test` start with. The
 # sanitizer build is for testing only, so these run in the plain build.
 if(NOT SANITIZE)
   add_test(NAME package/install_uninstall
@@ -130,6 +130,9 @@ if(NOT SANITIZE)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/demo_check.sh
             ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/demo-check 2)
   set_tests_properties(package/demo PROPERTIES PROCESSORS 2)
+  add_test(NAME package/dependencies
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/deps_check.sh
+            ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/deps-check)
 endif()
 
 add_test(NAME completion/bash
