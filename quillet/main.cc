@@ -7,6 +7,7 @@
 #include "foundation/ofcl.h"
 #include "foundation/ostring.h"
 #include "quillet/convert.h"
+#include "velmark_version.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int main(int argc, char* argv[]) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   say("quillet - C/C++ source to Velmark include file converter\n"
-      "Version 2.1 of the Velmark help tools.\n"
+      "Version " VELMARK_VERSION " of the Velmark help tools.\n"
       "Escapes & : # so that scrivel can imbed the source verbatim.\n"
       "\n");
 

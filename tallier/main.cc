@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "tallier/tallier_app.h"
+#include "velmark_version.h"
 
 int main(int argc, char* argv[]) {
   tallier::TallierApp app(argc, argv);
 
   std::fputs("TALLIER - module-definition to export-directive converter\n"
-             "Version 2.1 of the Velmark help tools.\n"
+             "Version " VELMARK_VERSION " of the Velmark help tools.\n"
              "Writes the exports of a .DEF file as 'name'.ordinal , lines\n"
              "into a .EXP file in the same directory.\n"
              "\n",

@@ -18,6 +18,7 @@
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
+#include "velmark_version.h"
 
 namespace scrivel {
 
@@ -69,7 +70,7 @@ bool MessagesLost() {
 }
 
 void PrintBanner() {
-  Say("\nVELCOMP Preprocessor\nVersion 2.1b (POSIX port)\n"
+  Say("\nVELCOMP Preprocessor\nVersion " VELMARK_VERSION " (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
 }
 

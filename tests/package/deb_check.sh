@@ -40,8 +40,8 @@ pkg=$(dpkg-deb -f "$deb" Package)
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$scratch/contents"
 for path in \
     ./usr/bin/scrivel ./usr/bin/quillet ./usr/bin/tallier \
-    ./usr/share/man/man1/scrivel.1 ./usr/share/man/man1/quillet.1 \
-    ./usr/share/man/man1/tallier.1 \
+    ./usr/share/man/man1/scrivel.1.gz ./usr/share/man/man1/quillet.1.gz \
+    ./usr/share/man/man1/tallier.1.gz \
     ./usr/share/bash-completion/completions/scrivel \
     ./usr/share/bash-completion/completions/quillet \
     ./usr/share/bash-completion/completions/tallier; do
