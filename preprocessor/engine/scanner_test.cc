@@ -47,7 +47,8 @@ TEST_F(Scanner, WritesLinesWithReferencesReplaced) {
       {"&ver.&ver.\r\n", "2.12.1\r\n", ""},
       {"a&e.b\n", "ab\n", ""},
       {"&p. stays text\n", ":p. stays text\n", ""},
-      {"&amp. x\n", "&amp. x\n", "  Symbol =>amp<= not defined. Symbol ignored.\n"},
+      {"&amp. x\n", "&amp. x\n", ""},  // a reserved escape: never reported
+      {"&ampx. x\n", "&ampx. x\n", "  Symbol =>ampx<= not defined. Symbol ignored.\n"},
       {":p. and :h1 res=001.Intro\n", ":p. and :h1 res=001.Intro\n", ""},
       {"Note: text & more\n", "Note: text & more\n", ""},
       {"at 10:30", "at 10:30",
