@@ -111,6 +111,17 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
   }
 }
 
+// An output never takes the place of a standard stream, even one that
+// could not be held on /dev/null: the program's messages would go into it.
+int aboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return moved;
+}
+
 }  // namespace
 
 FileId fileIdOf(const char* name) {
@@ -189,7 +200,7 @@ bool OutputFile::create(const char* target) {
   }
 
   if (exists && !S_ISREG(st.st_mode)) {
-    fd_ = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = aboveStandardStreams(::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     direct_ = fd_ >= 0;
     return direct_;
   }
@@ -217,8 +228,14 @@ bool OutputFile::create(const char* target) {
       return false;
     }
     std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
-    const int fd = mkostemp(slots[free].name, O_CLOEXEC);
-    if (fd < 0) return false;
+    const int made = mkostemp(slots[free].name, O_CLOEXEC);
+    const int fd = aboveStandardStreams(made);
+    if (fd < 0) {
+      const int err = errno;
+      if (made >= 0) unlink(slots[free].name);
+      errno = err;
+      return false;
+    }
     slots[free].used = 1;
     slot_ = free;
     fd_ = fd;
