@@ -75,12 +75,20 @@ mode_t newFileMode() {
   return mode;
 }
 
+// A name under /proc/ stands for a descriptor the program was handed
+// (/dev/stdout leads to /proc/self/fd/1): the file behind it is written as
+// it is, never replaced by another.
+bool handedDown(const std::string& path) { return path.rfind("/proc/", 0) == 0; }
+
 // Follows target through its symbolic links (as open(2) would, at most 40)
 // to the name of the file that a write through it reaches: the file to
 // replace. st is that file's status; exists is false when there is none
-// yet. False with errno set when the chain cannot be followed.
-bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists) {
+// yet; viaProc tells that the way passed through /proc. False with errno set
+// when the chain cannot be followed.
+bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists,
+                   bool& viaProc) {
   path = target;
+  viaProc = handedDown(path);
   for (int hops = 0;; ++hops) {
     if (lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
@@ -108,6 +116,7 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
       path = link;
     else
       path = path.substr(0, slash + 1) + link;
+    viaProc = viaProc || handedDown(path);
   }
 }
 
@@ -191,15 +200,20 @@ bool OutputFile::create(const char* target) {
   targetId_ = FileId();
   std::string path;
   struct stat st;
-  bool exists = false;
-  if (!resolveTarget(target, path, st, exists)) return false;
-  if (exists) {
+  bool exists = false, viaProc = false;
+  // What the name finally leads to decides: stat(2) also follows the links
+  // of /proc that readlink(2) cannot spell (a pipe, a socket).
+  if (::stat(target, &st) == 0) {
+    exists = true;
     targetId_.dev = st.st_dev;
     targetId_.ino = st.st_ino;
     targetId_.valid = true;
   }
+  if (!exists || S_ISREG(st.st_mode)) {
+    if (!resolveTarget(target, path, st, exists, viaProc)) return false;
+  }
 
-  if (exists && !S_ISREG(st.st_mode)) {
+  if ((exists && !S_ISREG(st.st_mode)) || viaProc) {
     fd_ = aboveStandardStreams(::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     direct_ = fd_ >= 0;
     return direct_;

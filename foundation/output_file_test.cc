@@ -65,6 +65,17 @@ protected:
 
 using Names = std::vector<std::string>;
 
+// Runs body in a child process and gives its wait status.
+template <typename Body>
+int inChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
 TEST_F(OutputFileTest, CommitReplacesTheTargetAndKeepsItsModeBits) {
   put(path("out.txt"), "old text\n", 0640);
   const FileId old = fileIdOf(path("out.txt").c_str());
@@ -180,6 +191,31 @@ TEST_F(OutputFileTest, WhatIsNoRegularFileIsWrittenDirectly) {
   EXPECT_EQ(out.fd(), -1);
 }
 
+TEST_F(OutputFileTest, StandardOutputByNameIsWrittenWhereverItLeads) {
+  // /dev/stdout on a pipe, and on a regular file the caller opened: both
+  // written as they are, the file not replaced behind the caller's back.
+  put(path("out.txt"), "");
+  const std::string name = path("out.txt");
+  const int status = inChild([&] {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], 1) != 1) return 10;
+    OutputFile out;
+    if (!out.create("/dev/stdout") || !out.direct()) return 11;
+    if (!out.write("p", 1) || !out.commit()) return 12;
+    char byte = 0;
+    if (read(ends[0], &byte, 1) != 1 || byte != 'p') return 13;
+    const int file = open(name.c_str(), O_WRONLY | O_APPEND);
+    if (file < 0 || dup2(file, 1) != 1) return 14;
+    if (!out.create("/dev/stdout") || !out.direct()) return 15;
+    if (!out.write("f\n", 2) || !out.commit()) return 16;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(get(name), "f\n");
+  EXPECT_EQ(entries(dir), Names{"out.txt"});
+}
+
 TEST_F(OutputFileTest, CreateFailsCleanlyWhereNoFileCanBeMade) {
   OutputFile out;
   errno = 0;
@@ -193,17 +229,6 @@ TEST_F(OutputFileTest, CreateFailsCleanlyWhereNoFileCanBeMade) {
   ASSERT_TRUE(out.create(path(longest).c_str()));
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(entries(dir), Names{longest});
-}
-
-// Runs body in a child process and gives its wait status.
-template <typename Body>
-int inChild(Body body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return status;
 }
 
 TEST_F(OutputFileTest, TextLostOnTheWayFailsTheCommitAndKeepsTheOldFile) {
