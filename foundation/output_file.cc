@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace foundation {
@@ -120,6 +121,33 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
   }
 }
 
+// Creates the temporary file whose name ends in six X (at name[length - 6]),
+// each replaced by a letter or digit, like mkostemp(3), but with the mode of
+// a new file (0666 less the umask), so that a new target needs no fchmod.
+int makeTemporary(char* name, size_t length) {
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long state = 0;
+  if (state == 0) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<unsigned long long>(getpid()) << 32) ^
+            static_cast<unsigned long long>(now.tv_nsec) ^
+            (static_cast<unsigned long long>(now.tv_sec) << 20) ^ 0x9E3779B97F4A7C15ull;
+  }
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    // xorshift64*: a new name each attempt and each file.
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    unsigned long long bits = state * 0x2545F4914F6CDD1Dull;
+    for (size_t i = length - 6; i < length; ++i, bits /= 62) name[i] = kDigits[bits % 62];
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // An output never takes the place of a standard stream, even one that
 // could not be held on /dev/null: the program's messages would go into it.
 int aboveStandardStreams(int fd) {
@@ -201,16 +229,23 @@ bool OutputFile::create(const char* target) {
   std::string path;
   struct stat st;
   bool exists = false, viaProc = false;
-  // What the name finally leads to decides: stat(2) also follows the links
-  // of /proc that readlink(2) cannot spell (a pipe, a socket).
-  if (::stat(target, &st) == 0) {
-    exists = true;
+  const bool found = lstat(target, &st) == 0;
+  if (!found && errno != ENOENT) return false;
+  if (found && S_ISLNK(st.st_mode)) {
+    // What the link finally leads to decides: stat(2) also follows the
+    // links of /proc that readlink(2) cannot spell (a pipe, a socket).
+    exists = ::stat(target, &st) == 0;
+    if ((!exists || S_ISREG(st.st_mode)) && !resolveTarget(target, path, st, exists, viaProc))
+      return false;
+  } else {
+    exists = found;
+    path = target;
+    viaProc = handedDown(path);
+  }
+  if (exists) {
     targetId_.dev = st.st_dev;
     targetId_.ino = st.st_ino;
     targetId_.valid = true;
-  }
-  if (!exists || S_ISREG(st.st_mode)) {
-    if (!resolveTarget(target, path, st, exists, viaProc)) return false;
   }
 
   if ((exists && !S_ISREG(st.st_mode)) || viaProc) {
@@ -242,7 +277,7 @@ bool OutputFile::create(const char* target) {
       return false;
     }
     std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
-    const int made = mkostemp(slots[free].name, O_CLOEXEC);
+    const int made = makeTemporary(slots[free].name, name.size());
     const int fd = aboveStandardStreams(made);
     if (fd < 0) {
       const int err = errno;
@@ -257,10 +292,12 @@ bool OutputFile::create(const char* target) {
   replaced_ = path;
   direct_ = false;
 
-  // The replacement keeps what the user set on the old file.
+  // The replacement keeps what the user set on the old file. A new file
+  // was made with the mode it is to have.
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
     (void)!fchown(fd_, st.st_uid, st.st_gid);  // only where allowed, as for root
-  if (fchmod(fd_, exists ? (st.st_mode & 07777) : newFileMode()) != 0) {
+  if (exists && (st.st_mode & 07777) != newFileMode() &&
+      fchmod(fd_, st.st_mode & 07777) != 0) {
     const int err = errno;
     abandon();
     errno = err;
