@@ -121,10 +121,11 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
   }
 }
 
-// Creates the temporary file whose name ends in six X (at name[length - 6]),
-// each replaced by a letter or digit, like mkostemp(3), but with the mode of
-// a new file (0666 less the umask), so that a new target needs no fchmod.
-int makeTemporary(char* name, size_t length) {
+// Puts a new letter or digit in each of the six places at name[length - 6]
+// and calls make(name) until it succeeds or fails for another reason than
+// the name being taken, like mkostemp(3); gives make's last result.
+template <typename Make>
+int withFreeName(char* name, size_t length, Make make) {
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static unsigned long long state = 0;
   if (state == 0) {
@@ -141,11 +142,69 @@ int makeTemporary(char* name, size_t length) {
     state ^= state >> 27;
     unsigned long long bits = state * 0x2545F4914F6CDD1Dull;
     for (size_t i = length - 6; i < length; ++i, bits /= 62) name[i] = kDigits[bits % 62];
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int result = make(name);
+    if (result >= 0 || errno != EEXIST) return result;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Creates the temporary file, with the mode of a new file (0666 less the
+// umask), so that a new target needs no fchmod.
+int makeTemporary(char* name, size_t length) {
+  return withFreeName(name, length, [](const char* free) {
+    return ::open(free, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
+
+// ".NAME.XXXXXX" beside the file path names; a long NAME is shortened so
+// that the temporary name stays within the longest file name.
+std::string temporaryName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(0, baseStart) + ".";
+  name.append(path, baseStart, std::min<size_t>(path.size() - baseStart, NAME_MAX - 8));
+  name += ".XXXXXX";
+  return name;
+}
+
+// A file without a name in the directory of path (O_TMPFILE), for a target
+// that does not exist yet: it costs no more than creating the target
+// itself, needs no rename, and nothing of it is left however the run ends.
+// -1 when the file system or the system cannot make one, or the name
+// could not be given to it later (no /proc).
+int makeUnnamed(const std::string& path) {
+#ifdef O_TMPFILE
+  static const bool procUsable = access("/proc/self/fd", X_OK) == 0;
+  if (!procUsable) return -1;
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)path;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file fd the name target: at once when there is no such
+// file, else (it appeared meanwhile) through a temporary name and a rename.
+bool nameUnnamed(int fd, const std::string& target) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) return false;
+  std::string name = temporaryName(target);
+  HoldSignals hold;  // the name is known to no handler
+  if (withFreeName(name.data(), name.size(), [&](const char* free) {
+        return linkat(AT_FDCWD, self, AT_FDCWD, free, AT_SYMLINK_FOLLOW);
+      }) != 0)
+    return false;
+  if (::rename(name.c_str(), target.c_str()) == 0) return true;
+  const int err = errno;
+  unlink(name.c_str());
+  errno = err;
+  return false;
 }
 
 // An output never takes the place of a standard stream, even one that
@@ -256,18 +315,24 @@ bool OutputFile::create(const char* target) {
   // A file the user may not write is not replaced behind its back.
   if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
-  // ".NAME.XXXXXX" beside the file replaced; a long NAME is shortened so
-  // that the temporary name stays within the longest file name.
-  const size_t slash = path.rfind('/');
-  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = path.substr(0, baseStart) + ".";
-  name.append(path, baseStart, std::min<size_t>(path.size() - baseStart, NAME_MAX - 8));
-  name += ".XXXXXX";
+  replaced_ = path;
+  direct_ = false;
+  if (!exists) {
+    const int fd = makeUnnamed(path);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+      fd_ = aboveStandardStreams(fd);
+      unnamed_ = fd_ >= 0;
+      return unnamed_;
+    }
+    // This file system has no unnamed files: a named one, as for a
+    // replacement.
+  }
+
+  const std::string name = temporaryName(path);
   if (name.size() >= sizeof slots[0].name) {
     errno = ENAMETOOLONG;
     return false;
   }
-
   {
     HoldSignals hold;
     int free = 0;
@@ -289,8 +354,6 @@ bool OutputFile::create(const char* target) {
     slot_ = free;
     fd_ = fd;
   }
-  replaced_ = path;
-  direct_ = false;
 
   // The replacement keeps what the user set on the old file. A new file
   // was made with the mode it is to have.
@@ -333,6 +396,24 @@ bool OutputFile::commit() {
   }
   bool kept = !lost_;
   int err = lostErrno_;
+  if (unnamed_) {
+    // Named while still open; a close that then fails takes the name back,
+    // which was no file's before.
+    unnamed_ = false;
+    if (kept && !nameUnnamed(fd_, replaced_)) {
+      kept = false;
+      err = errno;
+    }
+    const bool closed = ::close(fd_) == 0;
+    if (!closed && kept) {
+      kept = false;
+      err = errno;
+      unlink(replaced_.c_str());
+    }
+    fd_ = -1;
+    if (!kept) errno = err;
+    return kept;
+  }
   if (::close(fd_) != 0 && kept) {
     kept = false;
     err = errno;
@@ -354,6 +435,7 @@ bool OutputFile::commit() {
 void OutputFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  unnamed_ = false;
   if (slot_ >= 0) {
     unlink(slots[slot_].name);
     release();

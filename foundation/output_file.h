@@ -51,7 +51,8 @@ void reportStandardOutputFailure(const char* program);
 
 // One output file written safely. A regular target (or one that does not
 // exist yet) is written through a new temporary file in the directory of
-// the file it names — for a symlink, beside the file the link leads to,
+// the file it names (for a target not there yet, where the file system
+// allows, a file without a name until commit() gives it the target's) — for a symlink, beside the file the link leads to,
 // which is then the file replaced, so the link stays a link — and renamed
 // over it by commit(); the temporary file gets the existing target's
 // permission bits (a new target: 0666 less the umask). Anything that is not
@@ -87,6 +88,7 @@ private:
 
   int fd_ = -1;
   bool direct_ = false;
+  bool unnamed_ = false;  // a new target's file, named by commit
   bool lost_ = false;    // a write failed
   int slot_ = -1;        // the temporary file's entry in the signal table
   int lostErrno_ = 0;

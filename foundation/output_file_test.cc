@@ -100,17 +100,29 @@ TEST_F(OutputFileTest, CommitReplacesTheTargetAndKeepsItsModeBits) {
   EXPECT_EQ(entries(dir), Names{"out.txt"});
 }
 
-TEST_F(OutputFileTest, NewTargetGetsTheUmaskModeAndNoIdentity) {
+TEST_F(OutputFileTest, NewTargetAppearsWholeAtCommitWithTheUmaskMode) {
   const mode_t mask = umask(022);
   umask(mask);
   OutputFile out;
   ASSERT_TRUE(out.create(path("new.txt").c_str()));
   EXPECT_FALSE(out.targetId().valid);
   ASSERT_TRUE(out.write("x\n", 2));
+  for (const std::string& name : entries(dir))  // a hidden file at most
+    EXPECT_EQ(name.rfind(".new.txt.", 0), 0u) << name;
+  EXPECT_FALSE(std::ifstream(path("new.txt")).good());
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(get(path("new.txt")), "x\n");
   EXPECT_EQ(modeOf(path("new.txt")) & 07777, 0666u & ~mask);
   EXPECT_EQ(entries(dir), Names{"new.txt"});
+
+  // A file made under that name in the meantime is replaced, as an old
+  // target would be.
+  ASSERT_TRUE(out.create(path("raced.txt").c_str()));
+  ASSERT_TRUE(out.write("ours\n", 5));
+  put(path("raced.txt"), "theirs\n");
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(get(path("raced.txt")), "ours\n");
+  EXPECT_EQ(entries(dir), (Names{"new.txt", "raced.txt"}));
 }
 
 TEST_F(OutputFileTest, AbandonLeavesTheOldFileAndNoDebris) {
@@ -224,10 +236,15 @@ TEST_F(OutputFileTest, CreateFailsCleanlyWhereNoFileCanBeMade) {
   EXPECT_EQ(out.fd(), -1);
   EXPECT_FALSE(out.write("x", 1));
   EXPECT_EQ(entries(dir), Names{});
-  // A name at the longest a directory holds still gets its temporary file.
+  // A name at the longest a directory holds still gets its temporary file,
+  // new or replaced.
   const std::string longest(255, 'n');
   ASSERT_TRUE(out.create(path(longest).c_str()));
   ASSERT_TRUE(out.commit());
+  ASSERT_TRUE(out.create(path(longest).c_str()));
+  ASSERT_TRUE(out.write("again\n", 6));
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(get(path(longest)), "again\n");
   EXPECT_EQ(entries(dir), Names{longest});
 }
 
@@ -272,7 +289,11 @@ TEST_F(OutputFileTest, SignalMidWriteLeavesTheOldTargetAndNoTemporaryFile) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(entries(dir).size(), 3u);  // two temporary files beside the target
+    // The replacement's temporary file beside the target (the new file's
+    // may have no name at all).
+    const Names during = entries(dir);
+    EXPECT_GE(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".out.txt.", 0), 0u);
     kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);
