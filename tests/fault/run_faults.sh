@@ -11,7 +11,8 @@
 # A case is one line at the end of this file:
 #   fault_case NAME KINDS TARGETS COMMAND...
 # NAME names the example folder examples/NAME, copied afresh for every run
-# (it holds the inputs and the old targets); KINDS are the calls to fail;
+# (it holds the inputs and the old targets; a target it lacks must still be
+# missing after a faulted run); KINDS are the calls to fail;
 # TARGETS the files the run writes, relative to the example; COMMAND runs
 # in the copy.
 set -u
@@ -81,7 +82,11 @@ fault_case() {
       grep -vxF -f "$scratch/clean.out" "$scratch/out" | grep -Eq "$message" ||
         { note "$what: no message about the fault:"; sed 's/^/    /' "$scratch/out"; ok=0; }
       for t in $targets; do
-        cmp -s "$scratch/run/$t" "$here/examples/$name/$t" || { note "$what: $t was changed"; ok=0; }
+        if [ -e "$here/examples/$name/$t" ]; then
+          cmp -s "$scratch/run/$t" "$here/examples/$name/$t" || { note "$what: $t was changed"; ok=0; }
+        elif [ -e "$scratch/run/$t" ]; then
+          note "$what: $t was made"; ok=0
+        fi
       done
       (cd "$scratch/run" && find . | sort) | cmp -s - "$scratch/listing" ||
         { note "$what: files left over or missing:"; (cd "$scratch/run" && find . | sort) | diff "$scratch/listing" - | sed 's/^/    /'; ok=0; }
@@ -93,6 +98,7 @@ fault_case() {
 }
 
 fault_case quillet "read write close rename" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
+fault_case quillet-new "read write close" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
 fault_case tallier "read write close rename" "MYDLL.EXP" "$bin_dir/tallier" mydll.def
 
 echo "$passed passed, $failed failed"
