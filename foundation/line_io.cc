@@ -16,9 +16,11 @@ bool FileSource::open(const char* name) {
   return fd >= 0;
 }
 
-void FileSource::close() {
-  if (fd >= 0) ::close(fd);
+bool FileSource::close() {
+  if (fd < 0) return true;
+  const bool closed = ::close(fd) == 0;
   fd = -1;
+  return closed;
 }
 
 long FileSource::read(char* to, long size) {

@@ -35,7 +35,7 @@ public:
   FileSource() = default;
   explicit FileSource(int fd) : fd(fd) {}
   bool open(const char* name);  // for reading
-  void close();
+  bool close();                 // false when the system reports an error
   long read(char* to, long size) override;
   int fd = -1;
 };

@@ -1,5 +1,6 @@
 #include "foundation/ofcl.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,7 +17,7 @@ const std::uint32_t directoryAttributes = 0x1010;  // plain directories only
 
 OFcl::OFcl()
     : findBuffer(nullptr), batchSize(defaultBatchSize), bufferSize(defaultBatchSize * 286),
-      recurse(0), attributes(defaultAttributes), cancelFlag(0) {
+      recurse(0), attributes(defaultAttributes), searchError(0), cancelFlag(0) {
   // Without the buffer every search finds nothing; nothing is reported.
   findBuffer = std::malloc(bufferSize);
 }
@@ -38,12 +39,14 @@ void OFcl::clearResults() {
   files.clearAndDestroy();
   attributes = defaultAttributes;
   batchSize = defaultBatchSize;
+  searchError = 0;
   cancelFlag = 0;
 }
 
 void OFcl::expand(const char* pattern, int recurse, int allFixedDrives) {
   if (!pattern) return;
   this->recurse = recurse;
+  searchError = 0;
 
   if (allFixedDrives) {
     // One file tree: the sweep searches the pattern once, from its root on.
@@ -55,7 +58,10 @@ void OFcl::expand(const char* pattern, int recurse, int allFixedDrives) {
   // Every search specification is absolute, so the found names are too.
   std::string spec;
   if (pattern[0] != '/') {
-    if (!hostCurrentDirectory(spec)) return;
+    if (!hostCurrentDirectory(spec)) {
+      searchError = errno != 0 ? errno : hostNotSupported;
+      return;
+    }
     if (spec.empty() || spec.back() != '/') spec += '/';
   }
   spec += pattern;
@@ -69,16 +75,20 @@ void OFcl::expand(const char* pattern, int recurse, int allFixedDrives) {
 // Breadth-first: subdirectories found on the way are appended to
 // `directories` and reached by walking on.
 void OFcl::searchFrom(OListNode* node) {
+  OListNode* const start = node;
   for (; node && !cancelled(); node = node->next) {
     currentSpec = static_cast<OString*>(node->element);
-    searchFiles(currentSpec.text());
+    const int rc = searchFiles(currentSpec.text());
+    // Only a directory that is not there matches nothing in silence.
+    if (node == start && rc != 0 && rc != hostNoMoreFiles && rc != ENOENT && rc != ENOTDIR)
+      searchError = rc;
     if (!recurse || cancelled()) return;
     addSubdirectories(node);
   }
 }
 
-void OFcl::searchFiles(const char* spec) {
-  if (!findBuffer || cancelled()) return;
+int OFcl::searchFiles(const char* spec) {
+  if (!findBuffer || cancelled()) return hostNoMoreFiles;
   // The directory part stays; each found name replaces the pattern.
   std::string name(spec, std::size_t(std::strrchr(spec, '/') + 1 - spec));
   const std::size_t directoryLength = name.size();
@@ -86,6 +96,7 @@ void OFcl::searchFiles(const char* spec) {
   HostFind* search = nullptr;
   batchSize = defaultBatchSize;
   int rc = hostFindFirst(spec, attributes, findBuffer, bufferSize, &batchSize, &search);
+  const int first = rc;
   while (rc == 0 && !cancelled()) {
     const char* entry = static_cast<const char*>(findBuffer);
     for (std::uint32_t i = 0; i < batchSize && !cancelled(); ++i) {
@@ -100,6 +111,7 @@ void OFcl::searchFiles(const char* spec) {
     rc = hostFindNext(search, findBuffer, bufferSize, &batchSize);
   }
   hostFindClose(search);
+  return first;
 }
 
 void OFcl::addSubdirectories(OListNode* node) {

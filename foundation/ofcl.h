@@ -41,8 +41,8 @@ public:
   void expand(const char* pattern, int recurse, int allFixedDrives);
   void cancel();              // stays in force until clearResults
   int cancelled() const;      // nonzero once cancel was called
-  // Empties both lists and restores attributes, batchSize and the cancel
-  // flag to their construction settings.
+  // Empties both lists and restores attributes, batchSize, the cancel
+  // flag and searchError to their construction settings.
   void clearResults();
 
   void* findBuffer;           // receives the batches of the directory search
@@ -54,10 +54,16 @@ public:
   List<OString> directories;  // search specifications, searched in order
   List<OString> files;        // the result: full names, in the order found
   std::uint32_t attributes;   // the attribute filter of file searches: 0x27
+  // The host's error when the last expand could not search the pattern's
+  // own directory for a reason other than its absence (a path longer than
+  // the host takes, no permission), or could not learn the current
+  // directory for a relative pattern; 0 otherwise. Without it a caller
+  // would take that for "nothing matched".
+  int searchError;
 
 private:
   void searchFrom(OListNode* node);
-  void searchFiles(const char* spec);
+  int searchFiles(const char* spec);  // the host's answer to the first search
   void addSubdirectories(OListNode* node);
 
   std::atomic<int> cancelFlag;

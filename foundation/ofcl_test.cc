@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,9 +137,26 @@ TEST_F(FileTree, PatternsThatFindNothingLeaveTheResultsAlone) {
   for (const std::string& p : patterns) {
     fcl.expand(p.c_str(), 1, 0);
     EXPECT_EQ(found(), under({"a.c"})) << p;
+    EXPECT_EQ(fcl.searchError, 0) << p;
   }
   fcl.expand(nullptr, 0, 0);
   EXPECT_EQ(found(), under({"a.c"}));
+}
+
+TEST_F(FileTree, ADirectoryThatCannotBeSearchedIsToldFromNoMatch) {
+  // A path longer than the host takes: the search fails, and says so.
+  std::string deep = root;
+  while (deep.size() < 5000) deep += "/" + std::string(200, 'd');
+  fcl.expand((deep + "/*.c").c_str(), 0, 0);
+  EXPECT_TRUE(fcl.files.isEmpty());
+  EXPECT_EQ(fcl.searchError, ENAMETOOLONG);
+  // The next expand tells its own story, and clearing forgets it.
+  fcl.expand((root + "/a.c").c_str(), 0, 0);
+  EXPECT_EQ(fcl.searchError, 0);
+  EXPECT_EQ(found(), under({"a.c"}));
+  fcl.expand((deep + "/*.c").c_str(), 0, 0);
+  fcl.clearResults();
+  EXPECT_EQ(fcl.searchError, 0);
 }
 
 TEST_F(FileTree, SweepSearchesThePatternFromItsRoot) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace foundation {
@@ -75,12 +76,20 @@ mode_t newFileMode() {
   return mode;
 }
 
+// A name under /proc/ stands for a descriptor the program was handed
+// (/dev/stdout leads to /proc/self/fd/1): the file behind it is written as
+// it is, never replaced by another.
+bool handedDown(const std::string& path) { return path.rfind("/proc/", 0) == 0; }
+
 // Follows target through its symbolic links (as open(2) would, at most 40)
 // to the name of the file that a write through it reaches: the file to
 // replace. st is that file's status; exists is false when there is none
-// yet. False with errno set when the chain cannot be followed.
-bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists) {
+// yet; viaProc tells that the way passed through /proc. False with errno set
+// when the chain cannot be followed.
+bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists,
+                   bool& viaProc) {
   path = target;
+  viaProc = handedDown(path);
   for (int hops = 0;; ++hops) {
     if (lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
@@ -108,7 +117,105 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
       path = link;
     else
       path = path.substr(0, slash + 1) + link;
+    viaProc = viaProc || handedDown(path);
   }
+}
+
+// Puts a new letter or digit in each of the six places at name[length - 6]
+// and calls make(name) until it succeeds or fails for another reason than
+// the name being taken, like mkostemp(3); gives make's last result.
+template <typename Make>
+int withFreeName(char* name, size_t length, Make make) {
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long state = 0;
+  if (state == 0) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<unsigned long long>(getpid()) << 32) ^
+            static_cast<unsigned long long>(now.tv_nsec) ^
+            (static_cast<unsigned long long>(now.tv_sec) << 20) ^ 0x9E3779B97F4A7C15ull;
+  }
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    // xorshift64*: a new name each attempt and each file.
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    unsigned long long bits = state * 0x2545F4914F6CDD1Dull;
+    for (size_t i = length - 6; i < length; ++i, bits /= 62) name[i] = kDigits[bits % 62];
+    const int result = make(name);
+    if (result >= 0 || errno != EEXIST) return result;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Creates the temporary file, with the mode of a new file (0666 less the
+// umask), so that a new target needs no fchmod.
+int makeTemporary(char* name, size_t length) {
+  return withFreeName(name, length, [](const char* free) {
+    return ::open(free, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
+
+// ".NAME.XXXXXX" beside the file path names; a long NAME is shortened so
+// that the temporary name stays within the longest file name.
+std::string temporaryName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(0, baseStart) + ".";
+  name.append(path, baseStart, std::min<size_t>(path.size() - baseStart, NAME_MAX - 8));
+  name += ".XXXXXX";
+  return name;
+}
+
+// A file without a name in the directory of path (O_TMPFILE), for a target
+// that does not exist yet: it costs no more than creating the target
+// itself, needs no rename, and nothing of it is left however the run ends.
+// -1 when the file system or the system cannot make one, or the name
+// could not be given to it later (no /proc).
+int makeUnnamed(const std::string& path) {
+#ifdef O_TMPFILE
+  static const bool procUsable = access("/proc/self/fd", X_OK) == 0;
+  if (!procUsable) return -1;
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)path;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file fd the name target: at once when there is no such
+// file, else (it appeared meanwhile) through a temporary name and a rename.
+bool nameUnnamed(int fd, const std::string& target) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) return false;
+  std::string name = temporaryName(target);
+  HoldSignals hold;  // the name is known to no handler
+  if (withFreeName(name.data(), name.size(), [&](const char* free) {
+        return linkat(AT_FDCWD, self, AT_FDCWD, free, AT_SYMLINK_FOLLOW);
+      }) != 0)
+    return false;
+  if (::rename(name.c_str(), target.c_str()) == 0) return true;
+  const int err = errno;
+  unlink(name.c_str());
+  errno = err;
+  return false;
+}
+
+// An output never takes the place of a standard stream, even one that
+// could not be held on /dev/null: the program's messages would go into it.
+int aboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return moved;
 }
 
 }  // namespace
@@ -180,34 +287,52 @@ bool OutputFile::create(const char* target) {
   targetId_ = FileId();
   std::string path;
   struct stat st;
-  bool exists = false;
-  if (!resolveTarget(target, path, st, exists)) return false;
+  bool exists = false, viaProc = false;
+  const bool found = lstat(target, &st) == 0;
+  if (!found && errno != ENOENT) return false;
+  if (found && S_ISLNK(st.st_mode)) {
+    // What the link finally leads to decides: stat(2) also follows the
+    // links of /proc that readlink(2) cannot spell (a pipe, a socket).
+    exists = ::stat(target, &st) == 0;
+    if ((!exists || S_ISREG(st.st_mode)) && !resolveTarget(target, path, st, exists, viaProc))
+      return false;
+  } else {
+    exists = found;
+    path = target;
+    viaProc = handedDown(path);
+  }
   if (exists) {
     targetId_.dev = st.st_dev;
     targetId_.ino = st.st_ino;
     targetId_.valid = true;
   }
 
-  if (exists && !S_ISREG(st.st_mode)) {
-    fd_ = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if ((exists && !S_ISREG(st.st_mode)) || viaProc) {
+    fd_ = aboveStandardStreams(::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     direct_ = fd_ >= 0;
     return direct_;
   }
   // A file the user may not write is not replaced behind its back.
   if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
-  // ".NAME.XXXXXX" beside the file replaced; a long NAME is shortened so
-  // that the temporary name stays within the longest file name.
-  const size_t slash = path.rfind('/');
-  const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = path.substr(0, baseStart) + ".";
-  name.append(path, baseStart, std::min<size_t>(path.size() - baseStart, NAME_MAX - 8));
-  name += ".XXXXXX";
+  replaced_ = path;
+  direct_ = false;
+  if (!exists) {
+    const int fd = makeUnnamed(path);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+      fd_ = aboveStandardStreams(fd);
+      unnamed_ = fd_ >= 0;
+      return unnamed_;
+    }
+    // This file system has no unnamed files: a named one, as for a
+    // replacement.
+  }
+
+  const std::string name = temporaryName(path);
   if (name.size() >= sizeof slots[0].name) {
     errno = ENAMETOOLONG;
     return false;
   }
-
   {
     HoldSignals hold;
     int free = 0;
@@ -217,19 +342,25 @@ bool OutputFile::create(const char* target) {
       return false;
     }
     std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
-    const int fd = mkostemp(slots[free].name, O_CLOEXEC);
-    if (fd < 0) return false;
+    const int made = makeTemporary(slots[free].name, name.size());
+    const int fd = aboveStandardStreams(made);
+    if (fd < 0) {
+      const int err = errno;
+      if (made >= 0) unlink(slots[free].name);
+      errno = err;
+      return false;
+    }
     slots[free].used = 1;
     slot_ = free;
     fd_ = fd;
   }
-  replaced_ = path;
-  direct_ = false;
 
-  // The replacement keeps what the user set on the old file.
+  // The replacement keeps what the user set on the old file. A new file
+  // was made with the mode it is to have.
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
     (void)!fchown(fd_, st.st_uid, st.st_gid);  // only where allowed, as for root
-  if (fchmod(fd_, exists ? (st.st_mode & 07777) : newFileMode()) != 0) {
+  if (exists && (st.st_mode & 07777) != newFileMode() &&
+      fchmod(fd_, st.st_mode & 07777) != 0) {
     const int err = errno;
     abandon();
     errno = err;
@@ -265,6 +396,24 @@ bool OutputFile::commit() {
   }
   bool kept = !lost_;
   int err = lostErrno_;
+  if (unnamed_) {
+    // Named while still open; a close that then fails takes the name back,
+    // which was no file's before.
+    unnamed_ = false;
+    if (kept && !nameUnnamed(fd_, replaced_)) {
+      kept = false;
+      err = errno;
+    }
+    const bool closed = ::close(fd_) == 0;
+    if (!closed && kept) {
+      kept = false;
+      err = errno;
+      unlink(replaced_.c_str());
+    }
+    fd_ = -1;
+    if (!kept) errno = err;
+    return kept;
+  }
   if (::close(fd_) != 0 && kept) {
     kept = false;
     err = errno;
@@ -286,6 +435,7 @@ bool OutputFile::commit() {
 void OutputFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  unnamed_ = false;
   if (slot_ >= 0) {
     unlink(slots[slot_].name);
     release();

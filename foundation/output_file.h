@@ -28,11 +28,9 @@ inline bool sameFile(const FileId& a, const FileId& b) {
 
 // At start, before any file is opened: a closed descriptor 0, 1 or 2 is
 // reopened on /dev/null, so that no file the program opens can take its
-// place. The descriptor is opened the other way round (standard input for
-// writing, standard output and error for reading): a program that then uses
-// it fails there, and a message written to a closed standard output shows
-// as lost instead of passing for written. False when one could not be
-// reopened.
+// place. Standard input then reads as empty, and what goes to a closed
+// standard output or error goes nowhere, as the caller asked by closing
+// it. False when one could not be reopened.
 bool reopenClosedStandardStreams();
 
 // Once at start: SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every
@@ -44,14 +42,16 @@ bool reopenClosedStandardStreams();
 void installAbandonOnSignals();
 
 // Flushes standard output and tells whether any of its text was lost
-// (full device, broken pipe, closed descriptor).
+// (full device, broken pipe, a closed descriptor that could not be
+// reopened).
 bool standardOutputFailed();
 // The one message about it, on standard error: "PROGRAM: ...".
 void reportStandardOutputFailure(const char* program);
 
 // One output file written safely. A regular target (or one that does not
 // exist yet) is written through a new temporary file in the directory of
-// the file it names — for a symlink, beside the file the link leads to,
+// the file it names (for a target not there yet, where the file system
+// allows, a file without a name until commit() gives it the target's) — for a symlink, beside the file the link leads to,
 // which is then the file replaced, so the link stays a link — and renamed
 // over it by commit(); the temporary file gets the existing target's
 // permission bits (a new target: 0666 less the umask). Anything that is not
@@ -87,6 +87,7 @@ private:
 
   int fd_ = -1;
   bool direct_ = false;
+  bool unnamed_ = false;  // a new target's file, named by commit
   bool lost_ = false;    // a write failed
   int slot_ = -1;        // the temporary file's entry in the signal table
   int lostErrno_ = 0;

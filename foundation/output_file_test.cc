@@ -65,6 +65,17 @@ protected:
 
 using Names = std::vector<std::string>;
 
+// Runs body in a child process and gives its wait status.
+template <typename Body>
+int inChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
 TEST_F(OutputFileTest, CommitReplacesTheTargetAndKeepsItsModeBits) {
   put(path("out.txt"), "old text\n", 0640);
   const FileId old = fileIdOf(path("out.txt").c_str());
@@ -89,17 +100,29 @@ TEST_F(OutputFileTest, CommitReplacesTheTargetAndKeepsItsModeBits) {
   EXPECT_EQ(entries(dir), Names{"out.txt"});
 }
 
-TEST_F(OutputFileTest, NewTargetGetsTheUmaskModeAndNoIdentity) {
+TEST_F(OutputFileTest, NewTargetAppearsWholeAtCommitWithTheUmaskMode) {
   const mode_t mask = umask(022);
   umask(mask);
   OutputFile out;
   ASSERT_TRUE(out.create(path("new.txt").c_str()));
   EXPECT_FALSE(out.targetId().valid);
   ASSERT_TRUE(out.write("x\n", 2));
+  for (const std::string& name : entries(dir))  // a hidden file at most
+    EXPECT_EQ(name.rfind(".new.txt.", 0), 0u) << name;
+  EXPECT_FALSE(std::ifstream(path("new.txt")).good());
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(get(path("new.txt")), "x\n");
   EXPECT_EQ(modeOf(path("new.txt")) & 07777, 0666u & ~mask);
   EXPECT_EQ(entries(dir), Names{"new.txt"});
+
+  // A file made under that name in the meantime is replaced, as an old
+  // target would be.
+  ASSERT_TRUE(out.create(path("raced.txt").c_str()));
+  ASSERT_TRUE(out.write("ours\n", 5));
+  put(path("raced.txt"), "theirs\n");
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(get(path("raced.txt")), "ours\n");
+  EXPECT_EQ(entries(dir), (Names{"new.txt", "raced.txt"}));
 }
 
 TEST_F(OutputFileTest, AbandonLeavesTheOldFileAndNoDebris) {
@@ -180,6 +203,31 @@ TEST_F(OutputFileTest, WhatIsNoRegularFileIsWrittenDirectly) {
   EXPECT_EQ(out.fd(), -1);
 }
 
+TEST_F(OutputFileTest, StandardOutputByNameIsWrittenWhereverItLeads) {
+  // /dev/stdout on a pipe, and on a regular file the caller opened: both
+  // written as they are, the file not replaced behind the caller's back.
+  put(path("out.txt"), "");
+  const std::string name = path("out.txt");
+  const int status = inChild([&] {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], 1) != 1) return 10;
+    OutputFile out;
+    if (!out.create("/dev/stdout") || !out.direct()) return 11;
+    if (!out.write("p", 1) || !out.commit()) return 12;
+    char byte = 0;
+    if (read(ends[0], &byte, 1) != 1 || byte != 'p') return 13;
+    const int file = open(name.c_str(), O_WRONLY | O_APPEND);
+    if (file < 0 || dup2(file, 1) != 1) return 14;
+    if (!out.create("/dev/stdout") || !out.direct()) return 15;
+    if (!out.write("f\n", 2) || !out.commit()) return 16;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(get(name), "f\n");
+  EXPECT_EQ(entries(dir), Names{"out.txt"});
+}
+
 TEST_F(OutputFileTest, CreateFailsCleanlyWhereNoFileCanBeMade) {
   OutputFile out;
   errno = 0;
@@ -188,22 +236,16 @@ TEST_F(OutputFileTest, CreateFailsCleanlyWhereNoFileCanBeMade) {
   EXPECT_EQ(out.fd(), -1);
   EXPECT_FALSE(out.write("x", 1));
   EXPECT_EQ(entries(dir), Names{});
-  // A name at the longest a directory holds still gets its temporary file.
+  // A name at the longest a directory holds still gets its temporary file,
+  // new or replaced.
   const std::string longest(255, 'n');
   ASSERT_TRUE(out.create(path(longest).c_str()));
   ASSERT_TRUE(out.commit());
+  ASSERT_TRUE(out.create(path(longest).c_str()));
+  ASSERT_TRUE(out.write("again\n", 6));
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(get(path(longest)), "again\n");
   EXPECT_EQ(entries(dir), Names{longest});
-}
-
-// Runs body in a child process and gives its wait status.
-template <typename Body>
-int inChild(Body body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return status;
 }
 
 TEST_F(OutputFileTest, TextLostOnTheWayFailsTheCommitAndKeepsTheOldFile) {
@@ -247,7 +289,11 @@ TEST_F(OutputFileTest, SignalMidWriteLeavesTheOldTargetAndNoTemporaryFile) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(entries(dir).size(), 3u);  // two temporary files beside the target
+    // The replacement's temporary file beside the target (the new file's
+    // may have no name at all).
+    const Names during = entries(dir);
+    EXPECT_GE(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".out.txt.", 0), 0u);
     kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -76,20 +76,20 @@ ConvertResult convertSource(Source& in, Sink& out, char* buffer) {
 
 ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer) {
   FileSource source;
-  FileSink target;
-  source.open(sourceName);
-  target.open(includeName);
+  if (!source.open(sourceName)) return ConvertResult::sourceNotOpened;
+  OutputFile target;
   ConvertResult result;
-  if (source.fd < 0) {
-    result = ConvertResult::sourceNotOpened;
-  } else if (target.fd < 0) {
+  if (!target.create(includeName)) {
     result = ConvertResult::targetNotOpened;
+  } else if (foundation::sameFile(target.targetId(), foundation::fileIdOf(source.fd))) {
+    // Writing it would empty the file about to be read.
+    result = ConvertResult::targetIsSource;
   } else {
     result = convertSource(source, target, buffer);
   }
-  source.close();
-  // A failing close loses text as well.
-  if (!target.close() && result == ConvertResult::done) result = ConvertResult::writeFailed;
+  if (!source.close() && result == ConvertResult::done) result = ConvertResult::readFailed;
+  if (result == ConvertResult::done && !target.commit()) result = ConvertResult::writeFailed;
+  target.abandon();  // after a failure: the old include file stays
   return result;
 }
 

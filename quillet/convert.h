@@ -3,6 +3,7 @@
 #define QUILLET_CONVERT_H
 
 #include "foundation/line_io.h"
+#include "foundation/output_file.h"
 #include "foundation/ostring.h"
 
 namespace quillet {
@@ -10,6 +11,7 @@ namespace quillet {
 using foundation::FileSink;
 using foundation::FileSource;
 using foundation::LineReader;
+using foundation::OutputFile;
 using foundation::Sink;
 using foundation::Source;
 using foundation::StreamSink;
@@ -42,6 +44,7 @@ enum class ConvertResult {
   done,
   sourceNotOpened,
   targetNotOpened,
+  targetIsSource,
   readFailed,
   writeFailed,
 };
@@ -52,10 +55,13 @@ enum class ConvertResult {
 // write that fails.
 ConvertResult convertSource(Source& in, Sink& out, char* buffer);
 
-// Converts the source file into the include file. Both files are opened
-// before either result is looked at, so the include file is created (or
-// emptied) even when the source cannot be opened; both are closed again
-// before returning.
+// Converts the source file into the include file. The source is opened
+// first: one that cannot be opened leaves the include file alone. The
+// include file is written through a temporary file beside it, which
+// replaces it only once the whole source is converted; an include file that
+// is the source itself (a hard or symbolic link to it) is refused. After a
+// failure the old include file stays as it was. A source whose reading or
+// closing fails is a read failure.
 ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer);
 
 // The include file's name: the target directory as given, a '/', the last

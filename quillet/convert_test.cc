@@ -157,34 +157,63 @@ std::string fileText(const std::string& name) {
   return text.str();
 }
 
-TEST(ConvertFile, EachFileOpensBothFilesAndClosesThem) {
+// Every entry of a directory, sorted: a temporary file left behind shows.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ConvertFile, WritesOnlyAWholeConversionAndNeverItsOwnSource) {
   std::string scratch = (std::filesystem::temp_directory_path() / "quillet_test_XXXXXX").string();
   ASSERT_NE(mkdtemp(scratch.data()), nullptr);
   const std::string dir = scratch + "/";
   std::ofstream(dir + "a.c") << "a::b\n";
+  std::ofstream(dir + "gone.c.vmk") << "old\n";
+  std::filesystem::create_directory(dir + "sub");
+  std::ofstream(dir + "dir.vmk") << "old\n";
 
   std::vector<char> buffer(kBufferSize);
   const auto convert = [&](const std::string& from, const std::string& to) {
     return convertFile(from.c_str(), to.c_str(), buffer.data());
   };
 
-  // The include file is made even when its source cannot be opened.
+  // A source that cannot be opened leaves its include file alone, and
+  // makes none where there was none.
   EXPECT_EQ(convert(dir + "gone.c", dir + "gone.c.vmk"), ConvertResult::sourceNotOpened);
-  EXPECT_TRUE(std::filesystem::exists(dir + "gone.c.vmk"));
-  EXPECT_EQ(fileText(dir + "gone.c.vmk"), "");
+  EXPECT_EQ(fileText(dir + "gone.c.vmk"), "old\n");
+  EXPECT_EQ(convert(dir + "gone.c", dir + "new.vmk"), ConvertResult::sourceNotOpened);
+  EXPECT_FALSE(std::filesystem::exists(dir + "new.vmk"));
   EXPECT_EQ(convert(dir + "a.c", dir + "nodir/a.c.vmk"), ConvertResult::targetNotOpened);
   EXPECT_EQ(convert(dir + "a.c", dir + "a.c.vmk"), ConvertResult::done);
   EXPECT_EQ(fileText(dir + "a.c.vmk"), "a&colon.&colon.b\n");
-  // An existing include file is emptied first.
+  // An existing include file is replaced whole.
   std::ofstream(dir + "a.c") << "";
   EXPECT_EQ(convert(dir + "a.c", dir + "a.c.vmk"), ConvertResult::done);
   EXPECT_EQ(fileText(dir + "a.c.vmk"), "");
-  // A directory opens but cannot be read: not an empty source.
-  EXPECT_EQ(convert(scratch, dir + "dir.vmk"), ConvertResult::readFailed);
   std::ofstream(dir + "a.c") << "x\n";
+
+  // An include file that is the source under another name is refused, and
+  // the source keeps its text.
+  std::filesystem::create_hard_link(dir + "a.c", dir + "hard.vmk");
+  std::filesystem::create_symlink("a.c", dir + "soft.vmk");
+  EXPECT_EQ(convert(dir + "a.c", dir + "hard.vmk"), ConvertResult::targetIsSource);
+  EXPECT_EQ(convert(dir + "a.c", dir + "soft.vmk"), ConvertResult::targetIsSource);
+  EXPECT_EQ(fileText(dir + "a.c"), "x\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "soft.vmk"));
+
+  // A directory opens but cannot be read: not an empty source, and the old
+  // include file stays.
+  EXPECT_EQ(convert(dir + "sub", dir + "dir.vmk"), ConvertResult::readFailed);
+  EXPECT_EQ(fileText(dir + "dir.vmk"), "old\n");
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(convert(dir + "a.c", "/dev/full"), ConvertResult::writeFailed);
   }
+  // No temporary file is left by any of them.
+  EXPECT_EQ(entries(scratch), (std::vector<std::string>{"a.c", "a.c.vmk", "dir.vmk", "gone.c.vmk",
+                                                        "hard.vmk", "soft.vmk", "sub"}));
 
   // Every descriptor is closed again: a leaked one would take the lowest
   // free number.
@@ -193,7 +222,8 @@ TEST(ConvertFile, EachFileOpensBothFilesAndClosesThem) {
   convert(dir + "gone.c", dir + "gone.c.vmk");
   convert(dir + "a.c", dir + "nodir/a.c.vmk");
   convert(dir + "a.c", dir + "a.c.vmk");
-  convert(scratch, dir + "dir.vmk");
+  convert(dir + "a.c", dir + "hard.vmk");
+  convert(dir + "sub", dir + "dir.vmk");
   const int after = ::open("/dev/null", O_RDONLY);
   EXPECT_EQ(after, probe);
   ::close(after);

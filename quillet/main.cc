@@ -1,15 +1,24 @@
 // quillet: writes every C/C++ source file that matches a pattern as an
 // escaped ".vmk" include file into a target directory.
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/oapp.h"
 #include "foundation/ofcl.h"
 #include "foundation/ostring.h"
+#include "foundation/output_file.h"
 #include "quillet/convert.h"
 #include "velmark_version.h"
 
 namespace {
+
+// Exit codes.
+const int kComplete = 0;
+const int kUsage = 1;
+const int kNoWorkingSet = 2;
+const int kFilesFailed = 3;  // a file was not converted, or the pattern not searched
 
 void say(const char* text) { std::fputs(text, stdout); }
 
@@ -19,44 +28,50 @@ void sayName(const char* message, const OString& name) {
   say("\n");
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  OVioApp app(argc, argv);
+int run(OVioApp& app) {
   OFcl collection;
-
-  // Unbuffered, so that every progress dot shows the moment its file is
-  // started. Switched before the first output: the C library allows it only
-  // on a stream that has not been used yet.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-
   say("quillet - C/C++ source to Velmark include file converter\n"
       "Version " VELMARK_VERSION " of the Velmark help tools.\n"
       "Escapes & : # so that scrivel can imbed the source verbatim.\n"
       "\n");
-
-  if (app.arguments.count() < 2) {
+  // --version alone is answered by the banner, --help alone by the usage.
+  const char* only = app.arguments.count() == 1 ? app.arguments.elementAt(1)->text() : "";
+  if (std::strcmp(only, "--version") == 0) return kComplete;
+  const bool help = std::strcmp(only, "--help") == 0;
+  // An empty target directory would put the include files into the root
+  // directory.
+  if (help || app.arguments.count() < 2 || app.arguments.elementAt(2)->length() == 0) {
     say("Usage: quillet Sourcefile(s) vmk-directory\n"
         "   eg: quillet c:\\source\\*.cpp c:\\vmkfiles\n");
-    std::exit(1);
+    return help ? kComplete : kUsage;
   }
-
   char* buffer = static_cast<char*>(std::malloc(quillet::kBufferSize));
   if (buffer == nullptr) {
     say("Cannot allocate memory for working set.\n");
-    std::exit(2);
+    return kNoWorkingSet;
   }
-
   const OString pattern(app.arguments.elementAt(1));
   const OString targetDirectory(app.arguments.elementAt(2));
+  int code = kComplete;
   collection.expand(pattern.text(), 0, 0);
-
+  if (collection.searchError != 0) {
+    // Not "nothing matched": nothing could be searched.
+    say("Cannot search for source files: ");
+    say(pattern.text());
+    say(": ");
+    say(std::strerror(collection.searchError));
+    say("\n");
+    code = kFilesFailed;
+  }
   for (OString* name = collection.files.first(); name != nullptr;
        name = collection.files.next()) {
     const OString includeName =
         quillet::includeFileName(targetDirectory.text(), name->text());
     say(".");
-    switch (quillet::convertFile(name->text(), includeName.text(), buffer)) {
+    const quillet::ConvertResult result =
+        quillet::convertFile(name->text(), includeName.text(), buffer);
+    if (result != quillet::ConvertResult::done) code = kFilesFailed;
+    switch (result) {
       case quillet::ConvertResult::done:
         break;
       case quillet::ConvertResult::sourceNotOpened:
@@ -64,6 +79,9 @@ int main(int argc, char* argv[]) {
         break;
       case quillet::ConvertResult::targetNotOpened:
         sayName("Cannot open target file: ", includeName);
+        break;
+      case quillet::ConvertResult::targetIsSource:
+        sayName("Target file is the source file: ", includeName);
         break;
       case quillet::ConvertResult::readFailed:
         sayName("Cannot read source file: ", *name);
@@ -73,8 +91,27 @@ int main(int argc, char* argv[]) {
         break;
     }
   }
-
   say("\n");
   std::free(buffer);
-  std::exit(0);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Before any file is opened, so that none takes a standard stream's place.
+  foundation::reopenClosedStandardStreams();
+  foundation::installAbandonOnSignals();
+  OVioApp app(argc, argv);
+  // Unbuffered, so that every progress dot shows the moment its file is
+  // started. Switched before the first output: the C library allows it only
+  // on a stream that has not been used yet.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  int code = run(app);
+  // Messages that never reached the user are a failure of their own.
+  if (foundation::standardOutputFailed()) {
+    foundation::reportStandardOutputFailure("quillet");
+    if (code == kComplete) code = kFilesFailed;
+  }
+  std::exit(code);
 }

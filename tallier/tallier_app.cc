@@ -1,7 +1,5 @@
 #include "tallier/tallier_app.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,17 +23,9 @@ void sayName(const char* message, const char* name, const char* tail) {
   say(tail);
 }
 
-[[noreturn]] void failWith(const char* message, const OString& name, int code) {
+int failWith(const char* message, const OString& name, int code) {
   sayName(message, name.text(), "\n");
-  std::exit(code);
-}
-
-// True when both names lead to the same existing file, whatever their
-// spelling (links, a file system that ignores case).
-bool sameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return code;
 }
 
 }  // namespace
@@ -126,27 +116,24 @@ void TallierApp::usage() {
       "The output-file MYDLL.EXP will be created in the same directory.\n");
 }
 
-void TallierApp::convert() {
+int TallierApp::convert() {
   OString* argument = arguments.elementAt(1);
   // The DEF file is opened under the name the user typed; the upper-cased
   // form is what the ".DEF" test, the EXP name and the messages use.
   const OString given(argument);
   upperCaseFileName(argument->text());
   const OString defName(argument);
-
   if (std::strstr(defName.text(), ".DEF") == nullptr) {
     usage();
-    std::exit(1);
+    return 1;
   }
   const OString expName = exportFileName(defName);
-
-  if (!defFile.open(given.text())) failWith("Cannot open DEF-File: ", defName, 2);
-  // Such a name as X.DEF.EXP gives itself as the EXP name: opening it for
-  // writing would empty the file about to be read.
-  if (sameFile(given.text(), expName.text()))
-    failWith("EXP-File and DEF-File are the same file: ", expName, 3);
-  if (!expFile.open(expName.text())) failWith("Cannot open EXP-File: ", expName, 3);
-
+  if (!defFile.open(given.text())) return failWith("Cannot open DEF-File: ", defName, 2);
+  // Such a name as X.DEF.EXP gives itself as the EXP name: writing it would
+  // replace the file about to be read.
+  if (foundation::sameFile(foundation::fileIdOf(defFile.fd), foundation::fileIdOf(expName.text())))
+    return failWith("EXP-File and DEF-File are the same file: ", expName, 3);
+  if (!expFile.create(expName.text())) return failWith("Cannot open EXP-File: ", expName, 3);
   std::vector<char> buffer(kBlockSize + kExportSize);
   ExportRun run;
   switch (convertExports(defFile, expFile, buffer.data(), run)) {
@@ -157,21 +144,22 @@ void TallierApp::convert() {
       std::fwrite(run.invalid, 1, static_cast<size_t>(run.invalidLength), stdout);
       say("\n");
       say("Missing ordinal @?\n");
-      std::exit(4);
+      return 4;
     case ExportResult::readFailed:
       // A read error is not the end of the file: the EXP file would
       // silently miss the rest of the exports.
-      failWith("Cannot read DEF-File: ", defName, 2);
+      return failWith("Cannot read DEF-File: ", defName, 2);
     case ExportResult::writeFailed:
-      failWith("Cannot write EXP-File: ", expName, 3);
+      return failWith("Cannot write EXP-File: ", expName, 3);
   }
-  defFile.close();
-  if (!expFile.close()) failWith("Cannot write EXP-File: ", expName, 3);
-
+  // An error the system reports only at the close loses the same.
+  if (!defFile.close()) return failWith("Cannot read DEF-File: ", defName, 2);
+  if (!expFile.commit()) return failWith("Cannot write EXP-File: ", expName, 3);
   say("\n");
   std::printf("Completed. - %ld export lines written.\n", run.written);
   sayName("Please remove the comma from last line in ", expName.text(), " !\n");
   say("Had no time to implement this :-)\n");
+  return 0;
 }
 
 }  // namespace tallier

@@ -7,6 +7,7 @@
 
 #include "foundation/line_io.h"
 #include "foundation/oapp.h"
+#include "foundation/output_file.h"
 #include "foundation/ostring.h"
 
 namespace tallier {
@@ -14,6 +15,7 @@ namespace tallier {
 using foundation::FileSink;
 using foundation::FileSource;
 using foundation::LineReader;
+using foundation::OutputFile;
 using foundation::Sink;
 using foundation::Source;
 using foundation::StreamSource;
@@ -78,13 +80,16 @@ public:
   TallierApp(int argc, const char* const argv[]);
 
   // Converts the DEF file named by the single argument, writes the closing
-  // lines and returns; every failure ends the program with its exit code.
-  void convert();
+  // lines and gives the exit code: 0 when complete, else the code of the
+  // first failure, which stops the conversion. The EXP file is written
+  // through a temporary file that replaces it only when the whole DEF file
+  // is converted: after any failure the old EXP file stays as it was.
+  int convert();
   // Writes the three usage lines.
   void usage();
 
   FileSource defFile;
-  FileSink expFile;
+  OutputFile expFile;
 };
 
 }  // namespace tallier

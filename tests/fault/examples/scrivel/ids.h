@@ -1,0 +1,1 @@
+#define ID 7
