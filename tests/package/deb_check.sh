@@ -18,21 +18,8 @@ fi
 fail=0
 note() { printf 'FAIL: %s\n' "$*"; fail=1; }
 
-rm -rf "$scratch"
-mkdir -p "$scratch"
-if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" \
-     >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log"
-  echo "FAIL: cpack could not build the package"
-  exit 1
-fi
-debs=("$scratch"/out/*.deb)
-if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "FAIL: expected one .deb in $scratch/out, found: ${debs[*]}"
-  exit 1
-fi
-deb=${debs[0]}
-echo "package: ${deb##*/}"
+. "$(dirname "$0")/build_deb.sh"
+build_deb "$cpack" "$build" "$scratch"
 
 # What the package holds.
 pkg=$(dpkg-deb -f "$deb" Package)
