@@ -31,7 +31,7 @@ constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
 // Plain a-z upper-casing: attribute names are not subject to the locale's
 // mapping. A double-byte character is left whole; its trail byte may look
 // like a letter but changing it would make it another character.
-void UpperCaseLetters(std::pmr::string& name) {
+void UpperCaseLetters(std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsDBCSChar(c)) {
@@ -52,11 +52,14 @@ void UpperCaseAttributes(const std::string& text) {
     names.push_back(token);
   }
   for (const std::string& name : names) {
-    for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
-      if (std::string_view(entry->name) != name) continue;
-      UpperCaseLetters(entry->name);
-      break;
-    }
+    SymbolEntry* entry = run.macSymbols.Find(name);
+    if (!entry) continue;
+    std::string upper = name;
+    UpperCaseLetters(upper);
+    run.work += upper.size();
+    if (upper == name) continue;
+    run.macSymbols.Rename(entry, upper);
+    ++run.symGeneration;
   }
 }
 
@@ -138,6 +141,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
 
   // One list serves every expansion in progress: whichever ends first
   // takes all the attributes with it.
+  if (run.macSymbols.first) ++run.symGeneration;
   run.macSymbols.Clear();
   --run.macroDepth;
   macro->inUse = 0;

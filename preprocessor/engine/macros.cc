@@ -18,41 +18,65 @@ namespace {
 }
 
 // Marks every byte that a reference may begin with to name `name`: the
-// bytes that upper-case to its first byte.
+// bytes that upper-case to its first byte. Each first byte is worked out
+// once per run: a long run of renames does not upper-case every byte value
+// again for each.
 void NoteFirstByte(const std::string& name) {
   const unsigned char first = static_cast<unsigned char>(name[0]);
   run.macros.firstBytes.set(first);
+  if (run.macros.firstNoted.test(first)) return;
+  run.macros.firstNoted.set(first);
+  run.work += 256;
   for (int b = 1; b < 256; ++b) {
     const char probe[3] = {static_cast<char>(b), 'X', '\0'};  // a unit of its own or a lead
     if (HostUpperCaseFirst(probe) == first) run.macros.firstBytes.set(static_cast<size_t>(b));
   }
 }
 
-// Points the index entry of `name` at the first macro of that name in list
-// order, or drops it when no macro has that name any more. A rename is rare,
-// so a walk of the list is fine here.
-void ReindexName(const std::string& name) {
-  NoteFirstByte(name);
-  for (MacroEntry* entry = run.macros.first; entry; entry = entry->next) {
-    if (entry->name == name) {
-      run.macros.index[name] = entry;
-      return;
+// Enters `macro` under its name: in force when it is the first of that name
+// in list order, else behind the one in force.
+void EnterName(MacroEntry* macro) {
+  auto [it, inserted] = run.macros.index.emplace(macro->name, macro);
+  if (!inserted) {
+    MacroEntry* there = it->second;
+    if (there->order < macro->order) {
+      run.macros.later[macro->name].emplace(macro->order, macro);
+    } else {
+      run.macros.later[macro->name].emplace(there->order, there);
+      it->second = macro;
     }
   }
-  run.macros.index.erase(name);
+  NoteFirstByte(macro->name);
+}
+
+// Takes `macro` off its name: the next macro of that name in list order,
+// if any, comes into force.
+void LeaveName(MacroEntry* macro) {
+  auto later = run.macros.later.find(macro->name);
+  auto it = run.macros.index.find(macro->name);
+  if (it != run.macros.index.end() && it->second == macro) {
+    if (later == run.macros.later.end()) {
+      run.macros.index.erase(it);
+      return;
+    }
+    it->second = later->second.begin()->second;
+    later->second.erase(later->second.begin());
+  } else if (later != run.macros.later.end()) {
+    later->second.erase(macro->order);
+  }
+  if (later != run.macros.later.end() && later->second.empty()) run.macros.later.erase(later);
 }
 
 // Gives `macro` the name `prefix` + `newName` and keeps the index in step
 // with it.
 void RenameMacro(MacroEntry* macro, const char* prefix, const std::string& newName,
                  const char* file, long line) {
-  std::string oldName;
   try {
-    oldName = macro->name;
+    run.work += macro->name.size() + newName.size() + 1;
+    LeaveName(macro);
     macro->name = prefix;
     macro->name += newName;
-    ReindexName(oldName);
-    ReindexName(macro->name);
+    EnterName(macro);
   } catch (const std::bad_alloc&) {
     OutOfMemory(file, line, "symbol");
   }
@@ -88,11 +112,12 @@ void PutMacroInTable(const char* name, const char* file, long line) {
   try {
     entry = new MacroEntry;
     entry->name = name;
+    entry->order = run.macros.nextOrder++;
     HostUpperCase(entry->name);
+    run.work += entry->name.size();
     // A later definition of a name is kept in the list but never found:
     // the index keeps pointing at the first one.
-    run.macros.index.emplace(entry->name, entry);
-    NoteFirstByte(entry->name);
+    EnterName(entry);
   } catch (const std::bad_alloc&) {
     delete entry;
     OutOfMemory(file, line, "macro");
@@ -122,6 +147,7 @@ MacroEntry* FindMacro(const char* name) {
   static std::string upper;  // reused, so a lookup does not allocate
   upper.assign(name);
   HostUpperCase(upper);
+  run.work += upper.size() + 1;
   auto found = run.macros.index.find(upper);
   return found == run.macros.index.end() ? nullptr : found->second;
 }

@@ -1,7 +1,9 @@
 #include "engine/scanner.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/macros.h"
 #include "engine/state.h"
@@ -23,6 +25,26 @@ char* FindOpening(char* text, char* end, const char* line) {
     if (*p == '&' || *p == ':') return p;
   }
   return nullptr;
+}
+
+// How a search for the end of a reference came out when it found none.
+enum class NoEnd { Period, DoubleQuote, SingleQuote };
+
+void WarnNoEnd(NoEnd why, const char* file, long line) {
+  switch (why) {
+    case NoEnd::DoubleQuote:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing closing double quote in symbol. Symbol ignored.\n");
+      break;
+    case NoEnd::SingleQuote:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing closing single quote in symbol. Symbol ignored.\n");
+      break;
+    case NoEnd::Period:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+      break;
+  }
 }
 
 // FindMacroOrSymbolEnd on a text that ends at `end` and whose bytes from
@@ -49,29 +71,112 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
         close = strstr(p + 1, quote);
       }
       if (!close) {
-        if (c == '"') {
-          Diag(DiagKind::Warning, file, line,
-               "  Missing closing double quote in symbol. Symbol ignored.\n");
-        } else {
-          Diag(DiagKind::Warning, file, line,
-               "  Missing closing single quote in symbol. Symbol ignored.\n");
-        }
+        run.work += static_cast<size_t>(p - text);
+        WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
       }
       p = close + 1;
       continue;
     }
     if (unit == 1 && c == '.') {
-      if (--depth == 0) return p;
+      if (--depth == 0) {
+        run.work += static_cast<size_t>(p - text);
+        return p;
+      }
     } else if (unit == 1 && (c == ':' || c == '&')) {
       ++depth;
     }
     p += unit;
   }
-  Diag(DiagKind::Warning, file, line,
-       "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+  run.work += static_cast<size_t>(end - text);
+  WarnNoEnd(NoEnd::Period, file, line);
   return nullptr;
 }
+
+// Where every reference of one line ends, found in one pass from the end of
+// the line to its start, for a line on which searching reference by
+// reference has come to cost more than the line is long (a line full of
+// "&" without a period: each search would run to the end of the line).
+//
+// A search steps from one unit to the next, or from an opening quote to
+// just past its closing quote, and where it steps depends on the unit
+// alone, not on where the search began. So the end of a search that begins
+// at a unit follows from the ends of the searches beginning further on: a
+// period ends it; an opening "&" or ":" first needs the end of the search
+// from the next unit (its own reference) and then the end of the search
+// from just past that period; anything else leaves it to the next unit.
+class LineEnds {
+ public:
+  // Entries: the offset of the closing period, or one of these.
+  static constexpr int32_t kNoPeriod = -1;
+  static constexpr int32_t kNoDoubleQuote = -2;
+  static constexpr int32_t kNoSingleQuote = -3;
+
+  LineEnds(std::vector<int32_t>& table, const char* text, size_t length)
+      : at_(table), text_(text), length_(length) {}
+
+  bool Built() const { return built_; }
+
+  void Build() {
+    at_.assign(length_ + 1, kNoPeriod);
+    const bool singleByte = LeadTableEmpty();
+    std::vector<int32_t>& starts = Starts();
+    starts.clear();
+    if (!singleByte) {
+      for (size_t i = 0; i < length_; i += UnitLength(text_ + i)) starts.push_back(static_cast<int32_t>(i));
+    }
+    int32_t nextDouble = -1;
+    int32_t nextSingle = -1;
+    const size_t units = singleByte ? length_ : starts.size();
+    for (size_t k = units; k-- > 0;) {
+      const size_t i = singleByte ? k : static_cast<size_t>(starts[k]);
+      const size_t next = singleByte ? i + 1 : (k + 1 < units ? static_cast<size_t>(starts[k + 1]) : length_);
+      const bool single = next == i + 1;
+      const char c = text_[i];
+      int32_t e;
+      if (single && (c == '"' || c == '\'')) {
+        const int32_t close = c == '"' ? nextDouble : nextSingle;
+        e = close < 0 ? (c == '"' ? kNoDoubleQuote : kNoSingleQuote) : From(static_cast<size_t>(close) + 1);
+        (c == '"' ? nextDouble : nextSingle) = static_cast<int32_t>(i);
+      } else if (single && c == '.') {
+        e = static_cast<int32_t>(i);
+      } else if (single && (c == ':' || c == '&')) {
+        const int32_t nested = From(next);
+        e = nested < 0 ? nested : From(static_cast<size_t>(nested) + 1);
+      } else {
+        e = From(next);
+      }
+      at_[i] = e;
+    }
+    run.work += 2 * length_;
+    built_ = true;
+  }
+
+  // The end of the search that begins at `name` (a unit of the line), or
+  // nullptr after the warning the search would have given.
+  char* End(char* name, const char* file, long line) const {
+    const int32_t e = at_[static_cast<size_t>(name - text_)];
+    ++run.work;
+    if (e >= 0) return const_cast<char*>(text_) + e;
+    WarnNoEnd(e == kNoDoubleQuote ? NoEnd::DoubleQuote
+                                  : e == kNoSingleQuote ? NoEnd::SingleQuote : NoEnd::Period,
+              file, line);
+    return nullptr;
+  }
+
+ private:
+  int32_t From(size_t i) const { return i >= length_ ? kNoPeriod : at_[i]; }
+
+  static std::vector<int32_t>& Starts() {
+    static std::vector<int32_t> starts;
+    return starts;
+  }
+
+  std::vector<int32_t>& at_;
+  const char* text_;
+  size_t length_;
+  bool built_ = false;
+};
 
 // The scanner's copy of a reference, one per macro nesting level: the
 // scanner runs again for each body line of a macro it expands, while the
@@ -79,6 +184,13 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
 // grows; the copies keep their room, so a reference costs no allocation.
 std::string& ReferenceScratch() {
   auto& pool = run.scanRefs;
+  const size_t level = static_cast<size_t>(run.macroDepth);
+  while (pool.size() <= level) pool.emplace_back();
+  return pool[level];
+}
+
+std::vector<int32_t>& EndsScratch() {
+  auto& pool = run.scanEnds;
   const size_t level = static_cast<size_t>(run.macroDepth);
   while (pool.size() <= level) pool.emplace_back();
   return pool[level];
@@ -98,6 +210,12 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   char* pos = text;
   char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
+  run.work += length;
+  // Searches for the ends of references go one by one while they stay
+  // cheap; once they have walked more than twice the line, the ends of all
+  // are found at once.
+  LineEnds ends(EndsScratch(), text, length);
+  uint64_t walked = 0;
   while (pos < textEnd) {
     char* open = FindOpening(pos, textEnd, text);
     if (!open) {
@@ -119,7 +237,15 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    char* end = FindReferenceEnd(nameStart, textEnd, text, file, line);
+    if (!ends.Built() && walked > 2 * length + 64) ends.Build();
+    char* end = nullptr;
+    if (ends.Built()) {
+      end = ends.End(nameStart, file, line);
+    } else {
+      const uint64_t before = run.work;
+      end = FindReferenceEnd(nameStart, textEnd, text, file, line);
+      walked += run.work - before;
+    }
     if (!end || noMacro) {
       WriteOut(open, 1);
       pos = nameStart;
@@ -148,8 +274,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         WriteOut(open, static_cast<size_t>(end + 1 - open));
         pos = end + 1;
       } else {
-        Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n",
-             ref.c_str());
+        WarnNotDefined(file, line, ref.c_str());
         WriteOut(open, 1);
         pos = nameStart;
       }

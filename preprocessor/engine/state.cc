@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <iterator>
 #include <new>
+#include <random>
 
 namespace scrivel {
 
@@ -26,7 +27,7 @@ void FreeChain(List& list) {
 }  // namespace
 
 void SymbolList::Clear() {
-  if (!indexed) {
+  if (!blockMemory) {
     FreeChain(*this);
   } else {
     // The records' strings give their memory back to the blocks, which go
@@ -40,6 +41,62 @@ void SymbolList::Clear() {
     memory_.Release();
   }
   index.Clear();
+  shadowed.clear();
+  nextOrder = 0;
+  longestName = 0;
+}
+
+SymbolEntry* SymbolList::Find(std::string_view name, uint64_t hash) const {
+  if (name.size() > longestName) return nullptr;
+  return index.Find(name, hash);
+}
+
+SymbolEntry* SymbolList::Find(std::string_view name) const {
+  if (name.size() > longestName || index.size() == 0) return nullptr;
+  return index.Find(name, HashName(name));
+}
+
+void SymbolList::Enter(SymbolEntry* entry) {
+  entry->order = nextOrder++;
+  longestName = std::max(longestName, entry->name.size());
+  SymbolEntry* earlier = index.Find(entry->name, entry->hash);
+  if (!earlier) {
+    index.Insert(entry);
+  } else {
+    // Only a rename makes two records of one name; the earlier stays first.
+    shadowed[std::string(entry->name)].emplace(entry->order, entry);
+  }
+}
+
+void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
+  if (entry->name == name) return;
+  // Off its old name: the next record of that name, if any, comes forward.
+  if (index.Find(entry->name, entry->hash) == entry) {
+    index.Erase(entry);
+    if (auto it = shadowed.find(std::string_view(entry->name)); it != shadowed.end()) {
+      SymbolEntry* next = it->second.begin()->second;
+      it->second.erase(it->second.begin());
+      if (it->second.empty()) shadowed.erase(it);
+      index.Insert(next);
+    }
+  } else if (auto it = shadowed.find(std::string_view(entry->name)); it != shadowed.end()) {
+    it->second.erase(entry->order);
+    if (it->second.empty()) shadowed.erase(it);
+  }
+  // Onto the new one, in list order with any record already there.
+  entry->name = name;
+  entry->hash = HashName(name);
+  longestName = std::max(longestName, entry->name.size());
+  SymbolEntry* there = index.Find(entry->name, entry->hash);
+  if (!there) {
+    index.Insert(entry);
+  } else if (there->order < entry->order) {
+    shadowed[std::string(name)].emplace(entry->order, entry);
+  } else {
+    index.Erase(there);
+    index.Insert(entry);
+    shadowed[std::string(name)].emplace(there->order, there);
+  }
 }
 
 void SymbolList::BlockMemory::Release() {
@@ -72,12 +129,12 @@ void* SymbolList::BlockMemory::do_allocate(size_t bytes, size_t alignment) {
 }
 
 SymbolEntry* SymbolList::NewEntry() {
-  if (!indexed) return new SymbolEntry;
+  if (!blockMemory) return new SymbolEntry;
   return new (memory_.allocate(sizeof(SymbolEntry), alignof(SymbolEntry))) SymbolEntry(&memory_);
 }
 
 void SymbolList::DropEntry(SymbolEntry* entry) {
-  if (!indexed) {
+  if (!blockMemory) {
     delete entry;
   } else {
     entry->~SymbolEntry();  // its place stays unused until the list is cleared
@@ -87,8 +144,13 @@ void SymbolList::DropEntry(SymbolEntry* entry) {
 void MacroList::Clear() {
   FreeChain(*this);
   index.clear();
+  later.clear();
+  nextOrder = 0;
   firstBytes.reset();
+  firstNoted.reset();
 }
+
+void SeedNameHash(uint64_t seed) { run.hashSeed = seed; }
 
 void ResetRunState() {
   run.allow_warnings = 0;
@@ -102,7 +164,7 @@ void ResetRunState() {
   std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
   run.symbols.Clear();
   run.macSymbols.Clear();
-  run.macSymbols.indexed = false;
+  run.macSymbols.blockMemory = false;
   run.macros.Clear();
   run.CurrentMacro = nullptr;
   run.macroDepth = 0;
@@ -124,7 +186,20 @@ void ResetRunState() {
   run.symRunawayGeneration = 0;
   run.symRunaway.clear();
   run.symGiven.clear();
+  run.symLearnedGeneration = 0;
+  run.symLearnedWarnings = 0;
+  run.symUndefined.clear();
+  run.symResolved.clear();
+  run.symLearnedBytes = 0;
+  run.symLog.clear();
+  run.symFound = 0;
+  run.symDeepest = 0;
+  run.symInserted = 0;
+  run.work = 0;
+  // Both lists are empty now, so no stored hash is out of step.
+  run.hashSeed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   run.scanRefs.clear();
+  run.scanEnds.clear();
   run.openFiles.clear();
 }
 

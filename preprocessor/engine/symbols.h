@@ -33,6 +33,10 @@ int GetSymbolValue(std::string& text, const char* file, long line);
 constexpr int kMaxSymbolDepth = 250;
 constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 
+// The warning for a reference whose name no symbol has (shown with -W):
+// the line scanner's and a resolution's alike.
+void WarnNotDefined(const char* file, long line, const char* name);
+
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.
 SymbolEntry* FindSymbol(std::string_view name);

@@ -119,7 +119,7 @@ TEST_F(Symbols, MacroSymbolsHidePlainOnesAndAreFoundAfterARename) {
   PutSymbolInTable("text", "attribute 2", run.macSymbols, "f.vmk", 1);
   EXPECT_EQ(run.macSymbols.first, run.macSymbols.last) << "one record per name";
   EXPECT_EQ(Value("text"), "attribute 2");
-  run.macSymbols.first->name = "renamed";  // as an attribute rename does it
+  run.macSymbols.Rename(run.macSymbols.first, "renamed");  // as an attribute rename does it
   EXPECT_EQ(Value("renamed"), "attribute 2");
   EXPECT_EQ(Value("text"), "plain");
 }
