@@ -57,8 +57,13 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
   const bool singleByte = LeadTableEmpty();
   while (p < end) {
     if (singleByte) {
-      p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
-      if (p == end) break;
+      // Where these bytes crowd, the next one is most often the very next
+      // byte: looked at before a search is set up.
+      const char next = *p;
+      if (next != '.' && next != '&' && next != ':' && next != '"' && next != '\'') {
+        p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
+        if (p == end) break;
+      }
     }
     const size_t unit = singleByte ? 1 : UnitLength(p);
     const char c = *p;
@@ -152,6 +157,9 @@ class LineEnds {
     built_ = true;
   }
 
+  // The search that begins at `name` finds no end.
+  bool Fails(const char* name) const { return at_[static_cast<size_t>(name - text_)] < 0; }
+
   // The end of the search that begins at `name` (a unit of the line), or
   // nullptr after the warning the search would have given.
   char* End(char* name, const char* file, long line) const {
@@ -212,7 +220,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   std::string& ref = ReferenceScratch();
   run.work += length;
   // Searches for the ends of references go one by one while they stay
-  // cheap; once they have walked more than twice the line, the ends of all
+  // cheap; once they have walked more than half the line, the ends of all
   // are found at once.
   LineEnds ends(EndsScratch(), text, length);
   uint64_t walked = 0;
@@ -223,6 +231,25 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       return;
     }
     WriteOut(pos, static_cast<size_t>(open - pos));
+    if (ends.Built() && !run.allow_warnings && LeadTableEmpty()) {
+      // Openers that go out as text (no end, no macro, a blank after them)
+      // and the text between them go out in one piece, as they would one
+      // by one: none of them says anything without -W.
+      char* p = open;
+      while (p < textEnd) {
+        const char* name = p + 1;
+        const bool text = *name == ' ' || ends.Fails(name) || (*p == ':' && !MayBeMacro(name));
+        if (!text) break;
+        ++p;
+        if (p < textEnd && *p != '&' && *p != ':') p = FindAny<'&', ':'>(p, textEnd);
+      }
+      if (p != open) {
+        run.work += static_cast<size_t>(p - open);
+        WriteOut(open, static_cast<size_t>(p - open));
+        pos = p;
+        continue;
+      }
+    }
     char* nameStart = open + 1;
     if (*nameStart == ' ' || IsDbcsBlank(nameStart)) {
       WriteOut(open, 1);
@@ -237,7 +264,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    if (!ends.Built() && walked > 2 * length + 64) ends.Build();
+    if (!ends.Built() && walked > length / 2 + 32) ends.Build();
     char* end = nullptr;
     if (ends.Built()) {
       end = ends.End(nameStart, file, line);

@@ -253,7 +253,11 @@ struct RunState {
     int levels = 0;
     std::vector<Message> messages;
   };
-  std::unordered_map<std::string, Undefined> symUndefined;
+  // Keyed by the seeded name hash: a learned name costs one pass to find.
+  struct NameHash {
+    size_t operator()(const std::string& name) const { return static_cast<size_t>(HashName(name)); }
+  };
+  std::unordered_map<std::string, Undefined, NameHash> symUndefined;
   // A whole resolution as GetSymbolValue gave it.
   struct Resolved {
     int result = 0;
@@ -261,7 +265,7 @@ struct RunState {
     std::string text;
     std::vector<Message> messages;
   };
-  std::unordered_map<std::string, Resolved> symResolved;
+  std::unordered_map<std::string, Resolved, NameHash> symResolved;
   size_t symLearnedBytes = 0;  // held by the two maps, for their bound
   // The messages of the resolution in progress, in order; a part of it
   // that becomes a learned item copies its stretch.

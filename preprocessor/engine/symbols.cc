@@ -21,8 +21,11 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 constexpr size_t kCallCost = 16;
 
 // What resolutions have learned (run.symUndefined, run.symResolved) holds at
-// most this much text; past it, it is forgotten and learned afresh.
-constexpr size_t kLearnedLimit = size_t{32} << 20;
+// most this much text and this many names; past either, it is forgotten and
+// learned afresh. Few names recur from one line to the next, and a small
+// table stays in the caches.
+constexpr size_t kLearnedLimit = size_t{8} << 20;
+constexpr size_t kLearnedNames = 4096;
 
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
@@ -74,7 +77,8 @@ void Replay(const std::vector<RunState::Message>& messages, const char* file, lo
 // shown or not as they were.
 void CheckLearned() {
   if (run.symLearnedGeneration == run.symGeneration &&
-      run.symLearnedWarnings == run.allow_warnings && run.symLearnedBytes <= kLearnedLimit) {
+      run.symLearnedWarnings == run.allow_warnings && run.symLearnedBytes <= kLearnedLimit &&
+      run.symUndefined.size() + run.symResolved.size() <= kLearnedNames) {
     return;
   }
   run.work += run.symUndefined.size() + run.symResolved.size();
@@ -256,6 +260,7 @@ size_t ReferenceEndByUnits(std::string_view text, size_t amp) {
 struct LevelScratch {
   std::string text;
   std::vector<uint32_t> ends;
+  std::string inner;
 };
 
 LevelScratch& Scratch(int depth) {
@@ -270,7 +275,11 @@ int Resolve(std::string& text, const char* file, long line);
 // symbol answered to before (while no symbol has changed) is not resolved
 // again: what it charged and said is charged and said once more, provided
 // that it fits the budget and the depth left exactly as it did before.
-int ResolveNested(std::string& name, const char* file, long line) {
+//
+// When no symbol answered, *learned is what is known of the name.
+int ResolveNested(std::string& name, const char* file, long line,
+                  const RunState::Undefined** learned) {
+  *learned = nullptr;
   if (!run.symUndefined.empty()) {
     if (auto it = run.symUndefined.find(name); it != run.symUndefined.end()) {
       const RunState::Undefined& known = it->second;
@@ -278,6 +287,7 @@ int ResolveNested(std::string& name, const char* file, long line) {
           run.symBuilt + known.charged <= kSymbolTextBudget) {
         run.symBuilt += known.charged;
         Replay(known.messages, file, line);
+        *learned = &known;
         return 0;
       }
     }
@@ -296,7 +306,7 @@ int ResolveNested(std::string& name, const char* file, long line) {
     known.levels = run.symDeepest - run.symDepth;
     known.messages.assign(run.symLog.begin() + static_cast<long>(logBefore), run.symLog.end());
     run.symLearnedBytes += name.size() + MessageBytes(known.messages) + 64;
-    run.symUndefined.emplace(name, std::move(known));
+    *learned = &run.symUndefined.emplace(name, std::move(known)).first->second;
   }
   run.symDeepest = std::max(deepestBefore, run.symDeepest);
   return found;
@@ -326,7 +336,14 @@ int ChainGivesUp(std::string_view rest, ReferenceEnds& ends, int depth) {
   }
 }
 
+// Set for the nested call that resolves the first reference of a text whose
+// chain of first references ChainGivesUp has found harmless: the chain of
+// that call's text is the rest of the same chain.
+bool chainKnown = false;
+
 int Resolve(std::string& text, const char* file, long line) {
+  const bool knownChain = chainKnown;
+  chainKnown = false;
   if (run.symDepth >= kMaxSymbolDepth) {
     run.symGiveUp = kGaveUpDepth;
     return 0;
@@ -339,17 +356,19 @@ int Resolve(std::string& text, const char* file, long line) {
   LevelScratch& scratch = Scratch(run.symDepth);
   Text work(scratch.text);
   ReferenceEnds ends(scratch.ends);
-  std::string inner;
+  std::string& inner = scratch.inner;
   int result = 0;
   size_t scan = 0;  // in the rest
   work.Assign(text);
   ends.Start(text.size());
-  if (singleByte) {
+  if (singleByte && !knownChain) {
     if (const int why = ChainGivesUp(work.Rest(), ends, run.symDepth)) {
       run.symGiveUp = why;
       goto done;
     }
   }
+  {
+  bool firstReference = singleByte;
   for (;;) {
     // Replace the references at or after the scan point.
     for (;;) {
@@ -365,7 +384,11 @@ int Resolve(std::string& text, const char* file, long line) {
       inner.assign(rest.data() + a + 1, end - a - 1);
       run.work += inner.size();
       const size_t reportsBefore = run.symRecursive.size();
-      const int found = ResolveNested(inner, file, line);
+      const RunState::Undefined* learned = nullptr;
+      chainKnown = firstReference && scan == 0;
+      firstReference = false;
+      const int found = ResolveNested(inner, file, line, &learned);
+      chainKnown = false;
       if (run.symGiveUp) goto done;
       // A reference that the inner resolution found recursive is still in
       // its value. If this call is not resolving that symbol itself, trying
@@ -387,6 +410,18 @@ int Resolve(std::string& text, const char* file, long line) {
       } else {
         WarnNotDefined(file, line, inner.c_str());
         scan = a + 1;
+        // The references inside the name come next, and each has its end
+        // inside the name: they are the ones the name's own resolution has
+        // just tried, in the same order, with the same outcome and
+        // messages, one level less deep. Unless the budget would run out
+        // on the way, they are taken as tried: what they charge (all the
+        // name's resolution charged but its own call) is charged and what
+        // they said is said again.
+        if (learned && run.symBuilt + (learned->charged - kCallCost) <= kSymbolTextBudget) {
+          run.symBuilt += learned->charged - kCallCost;
+          Replay(learned->messages, file, line);
+          scan = end;
+        }
       }
     }
 
@@ -414,6 +449,7 @@ int Resolve(std::string& text, const char* file, long line) {
     work.Assign(symbol->value);
     ends.Start(symbol->value.size());
     if (!HasReference(symbol->value)) break;
+  }
   }
   work.CopyTo(text);
 done:
