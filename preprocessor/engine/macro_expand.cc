@@ -1,6 +1,7 @@
 // The expansion of a macro reference «:name attrs.»: the attributes become
 // macro symbols for the time of the expansion, and the body lines are
 // written through the line scanner in place of the reference.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   }
   macro->inUse = 1;
   ++run.macroDepth;
+  run.textIn += (attributes ? strlen(attributes) : 0) + 1;
 
   StoreAttributes(attributes ? attributes : "", file, line);
 
@@ -129,6 +131,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
       break;
     }
     if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {
+      run.textIn += text.size();
       UpperCaseAttributes(text);
       continue;
     }

@@ -2,6 +2,7 @@
 // between, lookup by name, and ".aa" renames.
 #include "engine/macros.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -85,6 +86,7 @@ void RenameMacro(MacroEntry* macro, const char* prefix, const std::string& newNa
 }  // namespace
 
 int ProcessMacro(const char* args, int16_t* defining, const char* file, long line) {
+  run.textIn += strlen(args);
   std::string nameWord;
   std::string actionWord;
   GetNextToken(args, nameWord);
@@ -132,6 +134,7 @@ void PutMacroInTable(const char* name, const char* file, long line) {
 }
 
 void AddLineToMacro(const char* text, const char* file, long line) {
+  run.textIn += strlen(text);
   if (!run.CurrentMacro) return;
   try {
     run.CurrentMacro->lines.emplace_back(text);
@@ -162,6 +165,7 @@ bool MayBeMacro(const char* text) {
 }
 
 int ReplaceMacroName(const char* args, const char* file, long line) {
+  run.textIn += strlen(args);
   std::string newWord;
   std::string oldWord;
   std::string endWord;

@@ -219,6 +219,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
   run.work += length;
+  run.textIn += length;
   // Searches for the ends of references go one by one while they stay
   // cheap; once they have walked more than half the line, the ends of all
   // are found at once.

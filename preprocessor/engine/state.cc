@@ -196,6 +196,7 @@ void ResetRunState() {
   run.symDeepest = 0;
   run.symInserted = 0;
   run.work = 0;
+  run.textIn = 0;
   // Both lists are empty now, so no stored hash is out of step.
   run.hashSeed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   run.scanRefs.clear();

@@ -280,6 +280,11 @@ struct RunState {
   // hold it against the size of the input and the output, so that a text
   // that makes some loop go quadratic is caught even when it is fast.
   uint64_t work = 0;
+  // The text handed to the engine: lines to scan, directive arguments,
+  // names to resolve, attribute texts and body lines that rename
+  // attributes. With the text resolutions insert, the output and the
+  // messages, it is what `work` is held against.
+  uint64_t textIn = 0;
 
   // The seed of the name hash, new for every run, so that names chosen to
   // collide in one run do not collide in the next.

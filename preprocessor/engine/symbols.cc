@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <vector>
@@ -476,6 +477,7 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
                       const char* file, long line) {
   ++run.symGeneration;
   run.work += name.size() + value.size();
+  run.textIn += name.size() + value.size();
   const uint64_t hash = HashName(name);
   SymbolEntry* existing = list.Find(name, hash);
 
@@ -527,6 +529,7 @@ int SetSymbol(const char* args, const char* file, long line) {
   // comes through here once per symbol.
   static std::string symbolWord;
   static std::string textWord;
+  run.textIn += strlen(args);
   GetNextToken(args, symbolWord);
   GetNextToken(nullptr, textWord);
   if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
@@ -569,6 +572,7 @@ const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined)
 }
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
+  run.textIn += text.size();
   bool undefined = false;
   if (const std::pmr::string* value = PlainSymbolValue(text, &undefined)) {
     text = *value;
