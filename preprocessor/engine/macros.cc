@@ -2,6 +2,7 @@
 // between, lookup by name, and ".aa" renames.
 #include "engine/macros.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -37,6 +38,7 @@ void NoteFirstByte(const std::string& name) {
 // Enters `macro` under its name: in force when it is the first of that name
 // in list order, else behind the one in force.
 void EnterName(MacroEntry* macro) {
+  run.macros.longestName = std::max(run.macros.longestName, macro->name.size());
   auto [it, inserted] = run.macros.index.emplace(macro->name, macro);
   if (!inserted) {
     MacroEntry* there = it->second;

@@ -204,6 +204,21 @@ std::vector<int32_t>& EndsScratch() {
   return pool[level];
 }
 
+// The macro name of the reference [name, end) (up to its first white-space
+// unit) has at most `longest` bytes. Looks at no more than that many.
+bool NameFits(const char* name, const char* end, size_t longest) {
+  const char* p = name;
+  while (p < end && static_cast<size_t>(p - name) <= longest) {
+    if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || IsDbcsBlank(p)) break;
+    p += UnitLength(p);
+  }
+  // A lead byte just before the closing period is a unit of its own in the
+  // copy the name is looked up from.
+  if (p > end) p = end;
+  run.work += static_cast<size_t>(p - name) + 1;
+  return static_cast<size_t>(p - name) <= longest;
+}
+
 }  // namespace
 
 char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
@@ -288,6 +303,14 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         pos = end + 1;
         continue;
       }
+    }
+    if (*open == ':' && !NameFits(nameStart, end, run.macros.longestName)) {
+      // Longer than any macro name: no macro, and no need to copy the
+      // reference (tags nested in each other would copy the line again for
+      // each).
+      WriteOut(open, 1);
+      pos = nameStart;
+      continue;
     }
     ref.assign(nameStart, static_cast<size_t>(end - nameStart));
 

@@ -146,6 +146,7 @@ void MacroList::Clear() {
   index.clear();
   later.clear();
   nextOrder = 0;
+  longestName = 0;
   firstBytes.reset();
   firstNoted.reset();
 }

@@ -151,6 +151,8 @@ struct MacroList {
   // first bytes whose upper-casing partners are in `firstBytes` already.
   std::bitset<256> firstBytes;
   std::bitset<256> firstNoted;
+  // The longest name a macro has had: a longer tag names no macro.
+  size_t longestName = 0;
 
   MacroList() = default;
   MacroList(const MacroList&) = delete;
