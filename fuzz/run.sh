@@ -15,17 +15,18 @@
 # input to fuzz/corpus/NAME once its cause is mended, so replay keeps it
 # mended (the slow-* inputs there are such inputs).
 #
-# The time limit per input is FUZZ_TIMEOUT seconds (default 5): no stored
-# input takes a tenth of a second, and the sanitizers slow a run tenfold at
-# most. The work bound catches slow paths that a time limit would not: a
-# quadratic loop on an 8 KB input is still fast.
+# The time limit per input is FUZZ_TIMEOUT seconds (default 10). The
+# slowest stored input, a macro expansion cut short at its bound of a
+# million lines, takes 0.15 s in the plain build and 3 to 6 s here under
+# the sanitizers and coverage. The work bound catches slow paths that a
+# time limit would not: a quadratic loop on an 8 KB input is still fast.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-40}
 shift || true
 build=${FUZZ_BUILD:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-2}
-timeout=${FUZZ_TIMEOUT:-5}
+timeout=${FUZZ_TIMEOUT:-10}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(scrivel_run text_symbols ostring_list quillet_line tallier_line)
 
