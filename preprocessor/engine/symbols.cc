@@ -105,9 +105,9 @@ size_t FindAmpersand(std::string_view text, size_t from) {
     run.work += at - from + 1;
     return hit ? at : std::string::npos;
   }
-  run.work += text.size() - from + 1;
   // The text is terminated where it ends (see Text below).
   const char* hit = strstr(s + from, "&");
+  run.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
   return hit ? static_cast<size_t>(hit - s) : std::string::npos;
 }
 
@@ -188,8 +188,13 @@ class Text {
 // nested "&" needs a period of its own), or 0 when the text ends first.
 // What lies after a place alone decides it, so the entries of the part of
 // the text that a replacement leaves alone stay right, and the table is
-// only ever filled once more for the inserted value. Single-byte text only:
-// with double-byte text each search walks on its own.
+// only ever filled once more for the inserted value.
+//
+// With double-byte text a search steps from a unit to the next: the step
+// from a place depends on the byte there and the one after it alone, so an
+// entry is kept for every byte, whether or not a search ever begins there.
+// As the search does, an "&" or "." counts by its byte value wherever a
+// unit begins, even as a lead byte, and is stepped over with its unit.
 class ReferenceEnds {
  public:
   explicit ReferenceEnds(std::vector<uint32_t>& table) : upTo_(table) {}
@@ -214,16 +219,22 @@ class ReferenceEnds {
     const size_t from = size - amp - 1;  // distance of the name's start
     if (from == 0) return std::string::npos;
     if (valid_ < from) {
+      const bool singleByte = LeadTableEmpty();
+      // The length of the unit d bytes before the end (the last byte is
+      // followed by the terminator).
+      auto unit = [&](size_t d) -> size_t {
+        return !singleByte && d >= 2 && IsDBCSChar(static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
+      };
       for (size_t d = valid_ + 1; d <= from; ++d) {
         const char c = rest[size - d];
         if (c == '.') {
           upTo_[d] = static_cast<uint32_t>(d);
         } else if (c == '&') {
           // Past the nested reference first, then on from after its period.
-          const uint32_t nested = upTo_[d - 1];
-          upTo_[d] = nested ? upTo_[nested - 1] : 0;
+          const uint32_t nested = upTo_[d - unit(d)];
+          upTo_[d] = nested ? upTo_[nested - unit(nested)] : 0;
         } else {
-          upTo_[d] = upTo_[d - 1];
+          upTo_[d] = upTo_[d - unit(d)];
         }
       }
       run.work += from - valid_;
@@ -237,25 +248,6 @@ class ReferenceEnds {
   std::vector<uint32_t>& upTo_;
   size_t valid_ = 0;
 };
-
-// The period that closes the reference whose "&" is at text[amp]: every
-// nested "&" needs a period of its own. npos when the text ends first. The
-// walk of double-byte text.
-size_t ReferenceEndByUnits(std::string_view text, size_t amp) {
-  const char* s = text.data();
-  int depth = 1;
-  size_t i = amp + 1;
-  for (; s[i];) {
-    if (s[i] == '.') {
-      if (--depth == 0) break;
-    } else if (s[i] == '&') {
-      ++depth;
-    }
-    i += UnitLength(s + i);
-  }
-  run.work += i - amp;
-  return s[i] ? i : std::string::npos;
-}
 
 // The scratch of one nesting level of resolution.
 struct LevelScratch {
@@ -353,7 +345,6 @@ int Resolve(std::string& text, const char* file, long line) {
   ++run.symDepth;
   run.symDeepest = std::max(run.symDeepest, run.symDepth);
   const size_t marksBefore = run.symMarked.size();
-  const bool singleByte = LeadTableEmpty();
   LevelScratch& scratch = Scratch(run.symDepth);
   Text work(scratch.text);
   ReferenceEnds ends(scratch.ends);
@@ -362,21 +353,21 @@ int Resolve(std::string& text, const char* file, long line) {
   size_t scan = 0;  // in the rest
   work.Assign(text);
   ends.Start(text.size());
-  if (singleByte && !knownChain) {
+  if (!knownChain) {
     if (const int why = ChainGivesUp(work.Rest(), ends, run.symDepth)) {
       run.symGiveUp = why;
       goto done;
     }
   }
   {
-  bool firstReference = singleByte;
+  bool firstReference = true;
   for (;;) {
     // Replace the references at or after the scan point.
     for (;;) {
       const std::string_view rest = work.Rest();
       const size_t a = FindAmpersand(rest, scan);
       if (a == std::string::npos) break;
-      const size_t end = singleByte ? ends.End(rest, a) : ReferenceEndByUnits(rest, a);
+      const size_t end = ends.End(rest, a);
       if (end == std::string::npos) {
         Report(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
         scan = a + 1;

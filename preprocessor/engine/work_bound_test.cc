@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -136,6 +137,28 @@ TEST(WorkBound, StaysProportionalOnHostileShapes) {
         << "steps per byte: " << sizes.front().perByte << " at size 1, " << sizes.back().perByte
         << " at size 16";
   }
+}
+
+// Values full of "&" resolve in time proportional to their length with
+// double-byte text too, where a search steps from unit to unit.
+TEST(WorkBound, LongValuesOfDoubleByteTextStayProportional) {
+  auto perByte = [](size_t amps) {
+    CapturedRun capture;
+    const unsigned char sjis[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    memcpy(run.vectors, sjis, sizeof sjis);
+    std::string value;
+    for (size_t i = 0; i < amps; ++i) value += i % 3 ? "&" : "&\x81\x2e";  // a lead byte before "."
+    PutSymbolInTable("v", value, run.symbols, "f", 1);
+    PutSymbolInTable("w", "&v.&v.", run.symbols, "f", 1);
+    const uint64_t before = run.work;
+    std::string text = "w";
+    EXPECT_EQ(GetSymbolValue(text, "f", 1), 1);
+    EXPECT_EQ(text, value + value);
+    return static_cast<double>(run.work - before) / static_cast<double>(value.size());
+  };
+  const double small = perByte(500);
+  const double large = perByte(8000);
+  EXPECT_LE(large, 1.5 * small + 2) << small << " steps per byte for 500, " << large << " for 8000";
 }
 
 // Names chosen to share the home slot of the name hash under one seed share
