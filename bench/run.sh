@@ -256,7 +256,7 @@ HOSTILE=(
   "amps|lines full of & / plain lines|$H/amps.bad.scr|$H/amps.good.scr"
   "value|2 000 & value x refs / letters|$H/value.bad.scr|$H/value.good.scr"
   "chain|240-symbol chain / its bottom|$H/chain.bad.scr|$H/chain.good.scr"
-  "dvalue|-D value of 60 000 & / letters|$H/dvalue.scr -D \"D=\$(cat $H/dvalue.bad.txt)\"|$H/dvalue.scr -D \"D=\$(cat $H/dvalue.good.txt)\""
+  "dvalue|-D value of 60 000 & / letters|$H/dvalue.scr|$H/dvalue.scr|-D \"D=\$(cat $H/dvalue.bad.txt)\"|-D \"D=\$(cat $H/dvalue.good.txt)\""
   "undef|&&&X... 15 deep undefined / plain|$H/undef.bad.scr|$H/undef.good.scr"
   "deep|nested past the depth limit / plain|$H/deep.bad.scr|$H/deep.good.scr"
   "rename|.aa renames / other directives|$H/rename.bad.scr|$H/rename.good.scr"
@@ -268,14 +268,14 @@ HOSTILE=(
 echo
 echo "== load before the hostile group: $(uptime)"
 for entry in "${HOSTILE[@]}"; do
-  IFS='|' read -r kind _ bad good <<< "$entry"
+  IFS='|' read -r kind _ bad good bad_options good_options <<< "$entry"
   runs=$RUNS
   [ "$kind" = imbeds ] && runs=$SLOW_RUNS
   # hyperfine runs each command line through a shell, so the -D values
   # are read from their files there.
   time_group "hostile-$kind" "$runs" -- \
-    "$kind hostile" "$S $bad out/h-$kind.vel" \
-    "$kind benign" "$S $good out/h-$kind-good.vel"
+    "$kind hostile" "$S $bad out/h-$kind.vel ${bad_options:-}" \
+    "$kind benign" "$S $good out/h-$kind-good.vel ${good_options:-}"
 done
 # The exponential imbed tree must end, with exit code 0, within a minute.
 echo

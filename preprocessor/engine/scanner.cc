@@ -204,6 +204,26 @@ std::vector<int32_t>& EndsScratch() {
   return pool[level];
 }
 
+// The scanner meets the references in [name, end) as a resolution does: it
+// holds an "&" (else there is nothing to scan again), and nothing the two
+// read differently: no colon or quote (which only the scanner heeds), no
+// blank after an "&" (which makes it text for the scanner alone), and
+// single-byte text.
+bool ScannedAsResolved(const char* name, const char* end) {
+  if (!LeadTableEmpty()) return false;
+  bool amp = false;
+  for (const char* p = name; p < end; ++p) {
+    const char c = *p;
+    if (c == ':' || c == '"' || c == '\'') return false;
+    if (c == '&') {
+      if (p[1] == ' ') return false;
+      amp = true;
+    }
+  }
+  run.work += static_cast<size_t>(end - name);
+  return amp;
+}
+
 // The macro name of the reference [name, end) (up to its first white-space
 // unit) has at most `longest` bytes. Looks at no more than that many.
 bool NameFits(const char* name, const char* end, size_t longest) {
@@ -240,6 +260,10 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   // are found at once.
   LineEnds ends(EndsScratch(), text, length);
   uint64_t walked = 0;
+  // Past the last period of the line no reference can end: without -W,
+  // whatever follows goes out as it stands.
+  const char* lastPeriod = nullptr;
+  bool lastPeriodKnown = false;
   while (pos < textEnd) {
     char* open = FindOpening(pos, textEnd, text);
     if (!open) {
@@ -271,6 +295,17 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       WriteOut(open, 1);
       pos = nameStart;
       continue;
+    }
+    if (!run.allow_warnings) {
+      if (!lastPeriodKnown) {
+        lastPeriod = static_cast<const char*>(memrchr(text, '.', length));
+        lastPeriodKnown = true;
+        run.work += length;
+      }
+      if (!lastPeriod || nameStart > lastPeriod) {
+        WriteOut(open, static_cast<size_t>(textEnd - open));
+        return;
+      }
     }
     // A tag that names no macro goes out as it stands, whether its end is
     // found or not; looking for the end can only give warnings.
@@ -326,8 +361,19 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         pos = end + 1;
       } else {
         WarnNotDefined(file, line, ref.c_str());
-        WriteOut(open, 1);
-        pos = nameStart;
+        // The name is scanned again as text: its references come next. When
+        // they are the references its resolution has just tried (as the
+        // resolution sees them), they come out the same here, undefined one
+        // by one: the reference goes out as written and what the resolution
+        // said is said again, instead of resolving each once more.
+        if (ScannedAsResolved(nameStart, end) &&
+            RetellUndefined({nameStart, static_cast<size_t>(end - nameStart)}, file, line)) {
+          WriteOut(open, static_cast<size_t>(end + 1 - open));
+          pos = end + 1;
+        } else {
+          WriteOut(open, 1);
+          pos = nameStart;
+        }
       }
       continue;
     }

@@ -453,6 +453,15 @@ done:
 
 }  // namespace
 
+bool RetellUndefined(std::string_view name, const char* file, long line) {
+  if (run.symLearnedGeneration != run.symGeneration || run.symUndefined.empty()) return false;
+  run.work += name.size();
+  auto it = run.symUndefined.find(std::string(name));
+  if (it == run.symUndefined.end()) return false;
+  Replay(it->second.messages, file, line);
+  return true;
+}
+
 void WarnNotDefined(const char* file, long line, const char* name) {
   Report(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name);
 }

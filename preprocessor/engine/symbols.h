@@ -37,6 +37,11 @@ constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 // the line scanner's and a resolution's alike.
 void WarnNotDefined(const char* file, long line, const char* name);
 
+// When `name` is known (while no symbol has changed) as a name no symbol
+// answers to at any step of its resolution: says again what its resolution
+// said, at this place, and gives true. Otherwise false, and says nothing.
+bool RetellUndefined(std::string_view name, const char* file, long line);
+
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.
 SymbolEntry* FindSymbol(std::string_view name);
