@@ -265,6 +265,8 @@ HOSTILE=(
   "collide|20 000 colliding names / ordinary|$H/collide.bad.scr|$H/collide.good.scr"
   "imbeds|1 000 000 imbeds / lines in place|$H/imbeds.bad.scr|$H/imbeds.good.scr"
 )
+# Imbeds are found in the current folder or on INCLUDE.
+export INCLUDE=$DATA/$H
 echo
 echo "== load before the hostile group: $(uptime)"
 for entry in "${HOSTILE[@]}"; do
@@ -273,6 +275,8 @@ for entry in "${HOSTILE[@]}"; do
   [ "$kind" = imbeds ] && runs=$SLOW_RUNS
   # hyperfine runs each command line through a shell, so the -D values
   # are read from their files there.
+  # One run outside the timing, for its messages.
+  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || true
   time_group "hostile-$kind" "$runs" -- \
     "$kind hostile" "$S $bad out/h-$kind.vel ${bad_options:-}" \
     "$kind benign" "$S $good out/h-$kind-good.vel ${good_options:-}"
@@ -287,6 +291,8 @@ TREE_CODE=$?
 set -e
 TREE_SECONDS=$(awk -v a="$tree_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 TREE_LAST=$(grep -v 'Imbedding' out/h-tree.msg | grep -m1 ERROR || true)
+grep -q 'Imbed file not found' out/h-tree.msg && fail "the imbed tree's files were not found"
+grep -q 'Imbed file not found' out/h-imbeds.msg 2>/dev/null && fail "small.scr was not found"
 printf '  exit code %s after %s s%s\n' "$TREE_CODE" "$TREE_SECONDS" "$( [ "$TREE_CODE" = 124 ] && echo ' (stopped at the limit)')"
 printf '  first error: %s\n' "${TREE_LAST:-none}"
 

@@ -630,7 +630,8 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
         run.symLearnedBytes += given.size() + MessageBytes(run.symLog) + 64;
         known.messages = std::move(run.symLog);
         run.symUndefined.emplace(given, std::move(known));
-      } else {
+      } else if (!(run.symGiveUp && plainOnly)) {
+        // (A runaway name without macro symbols is remembered below.)
         RunState::Resolved known;
         known.result = result;
         known.giveUp = run.symGiveUp;

@@ -314,8 +314,6 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   EXPECT_EQ(second, first);
   // The second time only says again what the first said.
   EXPECT_LT(secondWork, 2 * second.size());
-  // Without the learning the first would cost thousands of steps per
-  // warning; with it, a few per byte said.
   EXPECT_LT(firstWork, 4 * first.size());
   ExpectNoMarks();
 
@@ -326,6 +324,18 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   // "&X." gives o (X gives other, other gives o); the levels around it,
   // each not found as a whole, keep what their later references gave.
   EXPECT_EQ(text, std::string(12, '&') + "o" + std::string(12, '.'));
+
+  // Without -W nothing is said, and the first resolution already learns
+  // the names inside as it goes: tens of steps for each of its 29 bytes,
+  // not one resolution for each of the 16 383 the rule asks for.
+  {
+    CapturedRun quiet;  // a fresh run: nothing learned, no -W
+    std::string text = given;
+    const uint64_t before = run.work;
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+    EXPECT_LT(run.work - before, 64 * given.size());
+    EXPECT_EQ(quiet.Messages(), "");
+  }
 }
 
 // The learned names answer the same at any depth and with any budget left,
