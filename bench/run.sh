@@ -73,13 +73,6 @@ SEED=1
 
 mkdir -p "$DATA"
 cd "$DATA"
-hostile_stamp="hostile-1 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
-if [ "$(cat hostile/stamp 2>/dev/null)" != "$hostile_stamp" ]; then
-  echo "bench: generating hostile inputs in $DATA/hostile"
-  rm -rf hostile
-  "$BIN/bench_gen" hostile "$HOSTILE_SCALE" hostile
-  echo "$hostile_stamp" > hostile/stamp
-fi
 if [ "$ONLY" != hostile ]; then
 # Regenerate only when the sizes or the generator changed.
 stamp="inputs-2 $DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
@@ -109,6 +102,14 @@ if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   "$BIN/bench_gen" exports "$EXPORTS" "$SEED" EXPORTS.DEF
   echo "$stamp" > stamp
 fi
+fi
+# After the ordinary inputs, whose regeneration empties the folder.
+hostile_stamp="hostile-1 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
+if [ "$(cat hostile/stamp 2>/dev/null)" != "$hostile_stamp" ]; then
+  echo "bench: generating hostile inputs in $DATA/hostile"
+  rm -rf hostile
+  "$BIN/bench_gen" hostile "$HOSTILE_SCALE" hostile
+  echo "$hostile_stamp" > hostile/stamp
 fi
 mkdir -p out
 
