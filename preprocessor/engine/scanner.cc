@@ -76,7 +76,6 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
         close = strstr(p + 1, quote);
       }
       if (!close) {
-        run.work += static_cast<size_t>(p - text);
         WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
       }
@@ -84,16 +83,12 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
       continue;
     }
     if (unit == 1 && c == '.') {
-      if (--depth == 0) {
-        run.work += static_cast<size_t>(p - text);
-        return p;
-      }
+      if (--depth == 0) return p;
     } else if (unit == 1 && (c == ':' || c == '&')) {
       ++depth;
     }
     p += unit;
   }
-  run.work += static_cast<size_t>(end - text);
   WarnNoEnd(NoEnd::Period, file, line);
   return nullptr;
 }
@@ -242,7 +237,9 @@ bool NameFits(const char* name, const char* end, size_t longest) {
 }  // namespace
 
 char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
-  return FindReferenceEnd(text, text + strlen(text), text, file, line);
+  const size_t length = strlen(text);
+  run.work += length;
+  return FindReferenceEnd(text, text + length, text, file, line);
 }
 
 void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
@@ -253,8 +250,14 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   char* pos = text;
   char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
-  run.work += length;
   run.textIn += length;
+  // The line once, the searches for the ends of references as far as they
+  // went (a failed one to the end of the line), and the shortcuts' passes;
+  // added to run.work when the line is done.
+  struct Steps {
+    uint64_t n;
+    ~Steps() { run.work += n; }
+  } steps{length};
   // Searches for the ends of references go one by one while they stay
   // cheap; once they have walked more than half the line, the ends of all
   // are found at once.
@@ -284,7 +287,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         if (p < textEnd && *p != '&' && *p != ':') p = FindAny<'&', ':'>(p, textEnd);
       }
       if (p != open) {
-        run.work += static_cast<size_t>(p - open);
+        steps.n += static_cast<size_t>(p - open);
         WriteOut(open, static_cast<size_t>(p - open));
         pos = p;
         continue;
@@ -296,11 +299,11 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    if (!run.allow_warnings) {
+    if (!run.allow_warnings && walked > length / 4) {
       if (!lastPeriodKnown) {
         lastPeriod = static_cast<const char*>(memrchr(text, '.', length));
         lastPeriodKnown = true;
-        run.work += length;
+        steps.n += length;
       }
       if (!lastPeriod || nameStart > lastPeriod) {
         WriteOut(open, static_cast<size_t>(textEnd - open));
@@ -320,9 +323,10 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
     if (ends.Built()) {
       end = ends.End(nameStart, file, line);
     } else {
-      const uint64_t before = run.work;
       end = FindReferenceEnd(nameStart, textEnd, text, file, line);
-      walked += run.work - before;
+      const size_t went = static_cast<size_t>((end ? end : textEnd) - nameStart);
+      walked += went;
+      steps.n += went;
     }
     if (!end || noMacro) {
       WriteOut(open, 1);
@@ -339,7 +343,8 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         continue;
       }
     }
-    if (*open == ':' && !NameFits(nameStart, end, run.macros.longestName)) {
+    if (*open == ':' && static_cast<size_t>(end - nameStart) > run.macros.longestName &&
+        !NameFits(nameStart, end, run.macros.longestName)) {
       // Longer than any macro name: no macro, and no need to copy the
       // reference (tags nested in each other would copy the line again for
       // each).

@@ -44,21 +44,50 @@ void SymbolList::Clear() {
   shadowed.clear();
   nextOrder = 0;
   longestName = 0;
+  count = 0;
+  indexed = blockMemory;
 }
 
 SymbolEntry* SymbolList::Find(std::string_view name, uint64_t hash) const {
   if (name.size() > longestName) return nullptr;
+  if (!indexed) {
+    size_t steps = 1;
+    for (SymbolEntry* entry = first; entry; entry = entry->next, ++steps) {
+      if (entry->name == name) {
+        run.work += steps;
+        return entry;
+      }
+    }
+    run.work += steps;
+    return nullptr;
+  }
   return index.Find(name, hash);
 }
 
 SymbolEntry* SymbolList::Find(std::string_view name) const {
-  if (name.size() > longestName || index.size() == 0) return nullptr;
-  return index.Find(name, HashName(name));
+  if (name.size() > longestName || !first) return nullptr;
+  return Find(name, indexed ? HashName(name) : 0);
 }
 
 void SymbolList::Enter(SymbolEntry* entry) {
   entry->order = nextOrder++;
   longestName = std::max(longestName, entry->name.size());
+  ++count;
+  if (!indexed) {
+    if (count <= kShortList) return;
+    // Grown past a short list: every record so far goes into the index,
+    // in list order, and this one after them.
+    indexed = true;
+    for (SymbolEntry* earlier = first; earlier; earlier = earlier->next) {
+      earlier->hash = HashName(earlier->name);
+      Index(earlier);
+    }
+    entry->hash = HashName(entry->name);
+  }
+  Index(entry);
+}
+
+void SymbolList::Index(SymbolEntry* entry) {
   SymbolEntry* earlier = index.Find(entry->name, entry->hash);
   if (!earlier) {
     index.Insert(entry);
@@ -70,6 +99,14 @@ void SymbolList::Enter(SymbolEntry* entry) {
 
 void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
   if (entry->name == name) return;
+  if (!indexed) {
+    // A short list is searched from its head: the first of equal names is
+    // found without any bookkeeping.
+    entry->name = name;
+    entry->hash = HashName(name);
+    longestName = std::max(longestName, entry->name.size());
+    return;
+  }
   // Off its old name: the next record of that name, if any, comes forward.
   if (index.Find(entry->name, entry->hash) == entry) {
     index.Erase(entry);
@@ -153,6 +190,11 @@ void MacroList::Clear() {
 
 void SeedNameHash(uint64_t seed) { run.hashSeed = seed; }
 
+size_t RunState::NameHash::operator()(const std::string& name) const {
+  run.work += name.size();
+  return static_cast<size_t>(HashName(name));
+}
+
 void ResetRunState() {
   run.allow_warnings = 0;
   run.verbose = 0;
@@ -166,6 +208,7 @@ void ResetRunState() {
   run.symbols.Clear();
   run.macSymbols.Clear();
   run.macSymbols.blockMemory = false;
+  run.macSymbols.indexed = false;
   run.macros.Clear();
   run.CurrentMacro = nullptr;
   run.macroDepth = 0;

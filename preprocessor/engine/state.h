@@ -61,9 +61,15 @@ struct SymbolList {
   // large blocks. The macro symbols come and go with each expansion and
   // are allocated one by one.
   bool blockMemory = true;
+  // A list of the macro symbols' kind is searched from its head while it
+  // is short, as most attribute lists are, and indexed once it grows past
+  // kShortList records (a reference with a thousand attributes).
+  bool indexed = true;
+  size_t count = 0;
+  static constexpr size_t kShortList = 8;
 
   SymbolList() = default;
-  explicit SymbolList(bool block_memory) : blockMemory(block_memory) {}
+  explicit SymbolList(bool block_memory) : blockMemory(block_memory), indexed(block_memory) {}
   SymbolList(const SymbolList&) = delete;
   SymbolList& operator=(const SymbolList&) = delete;
   ~SymbolList() { Clear(); }
@@ -72,10 +78,16 @@ struct SymbolList {
   // The first record of that name in list order, or nullptr.
   SymbolEntry* Find(std::string_view name) const;
   SymbolEntry* Find(std::string_view name, uint64_t hash) const;
-  // Enters a record that has just been appended under its name.
+  // Enters a record that is appended under its name (before it joins the
+  // chain).
   void Enter(SymbolEntry* entry);
   // Gives a record of the list the name `name`, keeping the index in step.
   void Rename(SymbolEntry* entry, std::string_view name);
+
+ private:
+  void Index(SymbolEntry* entry);
+
+ public:
 
   // A new record, not yet in the chain. The records of a block-memory list
   // live in large blocks of the host's table memory, one after another: a
@@ -257,7 +269,7 @@ struct RunState {
   };
   // Keyed by the seeded name hash: a learned name costs one pass to find.
   struct NameHash {
-    size_t operator()(const std::string& name) const { return static_cast<size_t>(HashName(name)); }
+    size_t operator()(const std::string& name) const;
   };
   std::unordered_map<std::string, Undefined, NameHash> symUndefined;
   // A whole resolution as GetSymbolValue gave it.

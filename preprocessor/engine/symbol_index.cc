@@ -16,7 +16,6 @@ uint64_t HashName(std::string_view name, uint64_t seed) {
   constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
   const char* p = name.data();
   size_t left = name.size();
-  run.work += left + 1;
   uint64_t h = (0xcbf29ce484222325ull ^ seed) ^ left;
   while (left >= 8) {
     uint64_t word;
@@ -43,11 +42,19 @@ uint64_t HashName(std::string_view name, uint64_t seed) {
 
 SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
   if (slots_.empty()) return nullptr;
+  // Counted once per lookup, the name's hashing included.
+  size_t steps = name.size();
   for (size_t i = Home(hash);; i = (i + 1) & (slots_.size() - 1)) {
-    ++run.work;
+    ++steps;
     const Slot& slot = slots_[i];
-    if (!slot.entry) return nullptr;
-    if (slot.hash == hash && slot.entry->name == name) return slot.entry;
+    if (!slot.entry) {
+      run.work += steps;
+      return nullptr;
+    }
+    if (slot.hash == hash && slot.entry->name == name) {
+      run.work += steps;
+      return slot.entry;
+    }
   }
 }
 

@@ -114,7 +114,6 @@ size_t FindAmpersand(std::string_view text, size_t from) {
 // The text holds an "&" that begins a unit. Also for a piece of a line,
 // which has no terminator of its own.
 bool HasReference(std::string_view text) {
-  run.work += text.size();
   if (LeadTableEmpty()) return memchr(text.data(), '&', text.size()) != nullptr;
   const char* end = text.data() + text.size();
   for (const char* p = text.data(); p < end; p += UnitLength(p)) {
@@ -467,8 +466,10 @@ void WarnNotDefined(const char* file, long line, const char* name) {
 }
 
 SymbolEntry* FindSymbol(std::string_view name) {
-  SymbolEntry* found = run.macSymbols.Find(name);
-  if (!found) found = run.symbols.Find(name);
+  SymbolEntry* found = run.macSymbols.first ? run.macSymbols.Find(name) : nullptr;
+  if (!found && name.size() <= run.symbols.longestName) {
+    found = run.symbols.index.Find(name, HashName(name));
+  }
   if (found) ++run.symFound;
   return found;
 }
@@ -478,7 +479,7 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
   ++run.symGeneration;
   run.work += name.size() + value.size();
   run.textIn += name.size() + value.size();
-  const uint64_t hash = HashName(name);
+  const uint64_t hash = list.indexed ? HashName(name) : 0;
   SymbolEntry* existing = list.Find(name, hash);
 
   if (existing) {
@@ -563,11 +564,12 @@ const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined)
     if (undefined) *undefined = true;
     return nullptr;
   }
+  // The two searches for "&" and the copy of the value, at once.
+  run.work += name.size() + 2 * symbol->value.size();
   if (symbol->inUse || HasReference(symbol->value) ||
       symbol->value.size() + kCallCost > kSymbolTextBudget) {
     return nullptr;
   }
-  run.work += symbol->value.size();
   return &symbol->value;
 }
 

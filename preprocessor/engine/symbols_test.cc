@@ -368,37 +368,48 @@ TEST_F(Symbols, LearnedNamesKeepTheDepthLimit) {
 
 // Attribute renames by ".gs attval" may give two macro symbols one name;
 // the first in list order is the one found, and renaming it away uncovers
-// the next.
+// the next. The same whether the list is short (searched from its head) or
+// long enough to be indexed.
 TEST_F(Symbols, RenamedMacroSymbolsKeepListOrder) {
-  CapturedRun capture;
-  PutSymbolInTable("title", "first", run.macSymbols, "f.vmk", 1);
-  PutSymbolInTable("TITLE", "second", run.macSymbols, "f.vmk", 1);
-  PutSymbolInTable("Title", "third", run.macSymbols, "f.vmk", 1);
-  SymbolEntry* first = run.macSymbols.first;
-  SymbolEntry* second = first->next;
-  SymbolEntry* third = second->next;
-  const struct {
-    SymbolEntry* entry;
-    const char* to;
-    const char* found;  // then the value found under TITLE
-  } steps[] = {
-      {first, "TITLE", "first"},   // two of that name: the earlier wins
-      {third, "TITLE", "first"},   // a later one stays behind
-      {first, "lower", "second"},  // the next in list order comes forward
-      {second, "other", "third"},
-      {third, "gone", "<undefined>"},
-      {first, "TITLE", "first"},
-  };
-  for (const auto& step : steps) {
-    run.macSymbols.Rename(step.entry, step.to);
-    EXPECT_EQ(Value("TITLE"), step.found) << step.to;
-    EXPECT_EQ(FindSymbol(step.to), step.to == std::string("TITLE") ? FindSymbol("TITLE") : step.entry);
+  for (int padding : {0, 20}) {
+    SCOPED_TRACE(padding);
+    CapturedRun capture;
+    for (int i = 0; i < padding; ++i) {
+      PutSymbolInTable("p" + std::to_string(i), "pad", run.macSymbols, "f.vmk", 1);
+    }
+    PutSymbolInTable("title", "first", run.macSymbols, "f.vmk", 1);
+    PutSymbolInTable("TITLE", "second", run.macSymbols, "f.vmk", 1);
+    PutSymbolInTable("Title", "third", run.macSymbols, "f.vmk", 1);
+    EXPECT_EQ(run.macSymbols.indexed, padding > 0);
+    SymbolEntry* first = FindSymbol("title");
+    SymbolEntry* second = FindSymbol("TITLE");
+    SymbolEntry* third = FindSymbol("Title");
+    ASSERT_TRUE(first && second && third);
+    const struct {
+      SymbolEntry* entry;
+      const char* to;
+      const char* found;  // then the value found under TITLE
+    } steps[] = {
+        {first, "TITLE", "first"},   // two of that name: the earlier wins
+        {third, "TITLE", "first"},   // a later one stays behind
+        {first, "lower", "second"},  // the next in list order comes forward
+        {second, "other", "third"},
+        {third, "gone", "<undefined>"},
+        {first, "TITLE", "first"},
+    };
+    for (const auto& step : steps) {
+      run.macSymbols.Rename(step.entry, step.to);
+      EXPECT_EQ(Value("TITLE"), step.found) << step.to;
+    }
+    EXPECT_EQ(FindSymbol("lower"), nullptr);
+    EXPECT_EQ(FindSymbol("other"), second);
+    EXPECT_EQ(FindSymbol("gone"), third);
+    // A value stored under a name goes to the first record of that name.
+    PutSymbolInTable("TITLE", "replaced", run.macSymbols, "f.vmk", 1);
+    EXPECT_EQ(std::string(first->value), "replaced");
+    run.macSymbols.Clear();
+    EXPECT_EQ(Value("TITLE"), "<undefined>");
   }
-  // A value stored under a name goes to the first record of that name.
-  PutSymbolInTable("TITLE", "replaced", run.macSymbols, "f.vmk", 1);
-  EXPECT_EQ(std::string(first->value), "replaced");
-  run.macSymbols.Clear();
-  EXPECT_EQ(Value("TITLE"), "<undefined>");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ int GetNextToken(const char* text, std::string& out) {
   std::string& buf = run.tokText;
   if (text) {
     buf.assign(text);
-    run.work += buf.size();
+    run.work += buf.size();  // the copy; each token adds its own stretch below
     run.tokLen = static_cast<long>(buf.size());
     run.tokPos = 0;
   }
