@@ -21,6 +21,10 @@
 //       FILES C and C++ sources of BYTES bytes in all, flat in DIR
 //   bench_gen exports LINES SEED FILE
 //       a module-definition file of LINES export lines "Name @ordinal"
+//   bench_gen hostile SCALE DIR
+//       pairs of inputs in DIR, KIND.bad.* and KIND.good.*: a kind of input
+//       that once made scrivel slow and a benign one of the same size and
+//       shape (see Hostile below), at 1/SCALE of the full size
 //
 // The body of a document depends only on LINES and SEED: SYMBOLS changes
 // which symbol each reference names, never the shape of the text, and every
@@ -424,6 +428,219 @@ int Exports(long lines, uint64_t seed, const std::string& name) {
   return 0;
 }
 
+
+// ---- hostile inputs ----------------------------------------------------------
+//
+// Each kind comes as a pair, KIND.bad.* and KIND.good.*: the input that once
+// made scrivel slow, and a benign input of the same size and shape. `scale`
+// divides the sizes (1: full size).
+
+void Repeat(Out& out, const std::string& line, long count) {
+  for (long i = 0; i < count; ++i) out.put(line);
+}
+
+std::string Numbered(const char* format, long i) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, i);
+  return buffer;
+}
+
+// The name hash of the landed build, which had no seed: names are chosen to
+// fall on few home slots of its table.
+uint64_t UnseededHash(const std::string& name) {
+  constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  const char* p = name.data();
+  size_t left = name.size();
+  uint64_t h = 0xcbf29ce484222325ull ^ left;
+  while (left >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+    p += 8;
+    left -= 8;
+  }
+  uint64_t word = 0;
+  if (name.size() >= 8) {
+    if (left) std::memcpy(&word, name.data() + name.size() - 8, 8);
+  } else {
+    for (size_t i = 0; i < left; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  h = (h ^ word) * kMul;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
+int Hostile(long scale, const std::string& dir) {
+  mkdir(dir.c_str(), 0777);
+  auto path = [&](const std::string& leaf) { return dir + "/" + leaf; };
+  const std::string letters80(80, 'a');
+
+  // 1. Lines full of "&" against plain lines.
+  {
+    const long lines = 50000 / scale;
+    Out bad(path("amps.bad.scr")), good(path("amps.good.scr"));
+    Repeat(bad, std::string(80, '&') + "\n", lines);
+    Repeat(good, letters80 + "\n", lines);
+  }
+  // 2. A value of 2 000 "&" referenced many times, against a value of
+  // 2 000 letters.
+  {
+    const long refs = 5000 / scale;
+    Out bad(path("value.bad.scr")), good(path("value.good.scr"));
+    bad.put(".nameit symbol=v text='" + std::string(2000, '&') + "'\n");
+    good.put(".nameit symbol=v text='" + std::string(2000, 'a') + "'\n");
+    Repeat(bad, "Value &v. here\n", refs);
+    Repeat(good, "Value &v. here\n", refs);
+  }
+  // 3. A chain of 240 symbols, each the reference to the one before, over a
+  // value of 3 000 letters; referenced at its top, against references to
+  // its bottom.
+  {
+    const long refs = 2000 / scale;
+    Out bad(path("chain.bad.scr")), good(path("chain.good.scr"));
+    for (Out* out : {&bad, &good}) {
+      out->put(".nameit symbol=c0 text='" + std::string(3000, 'a') + "'\n");
+      for (long i = 1; i <= 240; ++i) {
+        out->put(Numbered(".nameit symbol=c%ld text='", i) + Numbered("&c%ld.'\n", i - 1));
+      }
+    }
+    Repeat(bad, "Top &c240. end\n", refs);
+    Repeat(good, "Top &c0.   end\n", refs);
+  }
+  // 4. A -D value of 60 000 "&" against one of 60 000 letters (the values
+  // go on the command line; run.sh reads them from these files).
+  {
+    const long refs = 200 / scale;
+    Out bad(path("dvalue.bad.txt")), good(path("dvalue.good.txt")), doc(path("dvalue.scr"));
+    bad.put(std::string(60000, '&'));
+    good.put(std::string(60000, 'a'));
+    Repeat(doc, "Long &D. value\n", refs);
+  }
+  // 5. Lines of references nested fifteen deep to undefined names, against
+  // plain lines of the same length.
+  {
+    const long lines = 15000 / scale;
+    Out bad(path("undef.bad.scr")), good(path("undef.good.scr"));
+    for (long i = 0; i < lines; ++i) {
+      const std::string name = Numbered("X%06ld", i);
+      const std::string line = std::string(15, '&') + name + std::string(15, '.') + "\n";
+      bad.put(line);
+      good.put(std::string(line.size() - 1, 'a') + "\n");
+    }
+  }
+  // 6. A reference nested deeper than the resolution depth limit, against
+  // plain lines of the same length.
+  {
+    const long lines = 3000 / scale;
+    Out bad(path("deep.bad.scr")), good(path("deep.good.scr"));
+    for (long i = 0; i < lines; ++i) {
+      const std::string line = std::string(300, '&') + Numbered("Z%06ld", i) + std::string(300, '.') + "\n";
+      bad.put(line);
+      good.put(std::string(line.size() - 1, 'a') + "\n");
+    }
+  }
+  // 7. 50 000 macros renamed with ".aa", against the same definitions and
+  // as many other directive lines of the same length (".dm off" outside a
+  // definition, which is accepted and does nothing).
+  {
+    const long macros = 50000 / scale;
+    Out bad(path("rename.bad.scr")), good(path("rename.good.scr"));
+    for (Out* out : {&bad, &good}) {
+      for (long i = 0; i < macros; ++i) {
+        out->put(Numbered(".dm m%06ld on\n", i) + "x\n.dm off\n");
+      }
+    }
+    for (long i = 0; i < macros; ++i) {
+      bad.put(Numbered(".aa r%06ld ", i) + Numbered("m%06ld\n", i));
+      good.put(Numbered(".dm off r%06ld ", i) + Numbered("m%02ld\n", i % 100));
+    }
+  }
+  // 8. A macro reference with 1 000 attributes, against the same expansion
+  // with the attribute text written after it instead.
+  {
+    const long refs = 300 / scale;
+    Out bad(path("attrs.bad.scr")), good(path("attrs.good.scr"));
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += Numbered("[&a%ld.] [&*1.] [&none.] [&a999.]\n", i * 25);
+    std::string attributes;
+    for (long i = 0; i < 1000; ++i) attributes += Numbered(" a%ld=", i) + Numbered("v%ld", i);
+    for (Out* out : {&bad, &good}) out->put(".dm m on\n" + body + ".dm off\n");
+    // The attribute text is 13 000 bytes: lines are read in pieces of at
+    // most 2 046 bytes, so it is given in a macro body line instead.
+    bad.put(".dm call on\n:m" + attributes + ".\n.dm off\n");
+    good.put(".dm call on\n:m." + attributes + "\n.dm off\n");
+    Repeat(bad, ":call.\n", refs);
+    Repeat(good, ":call.\n", refs);
+  }
+  // 9. ":" tags without a closing period with a macro that shares their
+  // first letter, against the same tags with no macro defined.
+  {
+    const long lines = 20000 / scale;
+    Out bad(path("colon.bad.scr")), good(path("colon.good.scr"));
+    bad.put(".dm cz on\nC\n.dm off\n");
+    good.put(".nameit symbol=cz text='C'\n");  // the same number of lines
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += ":c ";
+    line += "end\n";
+    Repeat(bad, line, lines);
+    Repeat(good, line, lines);
+  }
+  // 10. 20 000 names chosen to fall on few home slots of the unseeded name
+  // hash, against ordinary names of the same length, each defined and
+  // referenced once.
+  {
+    const long names = 20000 / scale;
+    Out bad(path("collide.bad.scr")), good(path("collide.good.scr"));
+    // The table of 20 000 names has 65 536 slots: names whose hashes agree
+    // in the low 14 bits share four home slots.
+    constexpr uint64_t kMask = (1u << 14) - 1;
+    const uint64_t target = UnseededHash("n0000000") & kMask;
+    std::string badNames;
+    long found = 0;
+    for (uint64_t i = 0; found < names; ++i) {
+      const std::string name = Numbered("k%07lx", static_cast<long>(i));
+      if ((UnseededHash(name) & kMask) != target) continue;
+      bad.put(".nameit symbol=" + name + " text='" + name + "'\n");
+      badNames += "&" + name + ". ";
+      if (++found % 10 == 0) badNames += "\n";
+    }
+    std::string goodNames;
+    for (long i = 0; i < names; ++i) {
+      const std::string name = Numbered("n%07ld", i);
+      good.put(".nameit symbol=" + name + " text='" + name + "'\n");
+      goodNames += "&" + name + ". ";
+      if ((i + 1) % 10 == 0) goodNames += "\n";
+    }
+    bad.put(badNames + "\n");
+    good.put(goodNames + "\n");
+  }
+  // 11. The exponential imbed tree: 41 files each imbedding the next twice.
+  {
+    for (int i = 0; i <= 40; ++i) {
+      Out file(path(Numbered("tree%02ld.scr", i)));
+      file.put(Numbered("Level %ld\n", i));
+      if (i < 40) {
+        file.put(Numbered(".im tree%02ld.scr\n", i + 1));
+        file.put(Numbered(".im tree%02ld.scr\n", i + 1));
+      }
+    }
+  }
+  // 12. One small file imbedded one million times, against its lines
+  // written out in place.
+  {
+    const long imbeds = 1000000 / scale;
+    Out small(path("small.scr")), bad(path("imbeds.bad.scr")), good(path("imbeds.good.scr"));
+    small.put("A small file &s.\n");
+    bad.put(".nameit symbol=s text='S'\n");
+    good.put(".nameit symbol=s text='S'\n");
+    Repeat(bad, ".im small.scr\n", imbeds);
+    Repeat(good, "A small file &s.\n", imbeds);
+  }
+  return 0;
+}
+
 long Number(const char* text) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -439,7 +656,8 @@ int Usage() {
                "usage: bench_gen doc LINES SYMBOLS SEED PREFIX\n"
                "       bench_gen header DEFINES SEED FILE\n"
                "       bench_gen tree FILES BYTES SEED DIR\n"
-               "       bench_gen exports LINES SEED FILE\n");
+               "       bench_gen exports LINES SEED FILE\n"
+               "       bench_gen hostile SCALE DIR\n");
   return 2;
 }
 
@@ -461,6 +679,9 @@ int main(int argc, char** argv) {
   }
   if (what == "exports" && argc == 5) {
     return Exports(Number(argv[2]), static_cast<uint64_t>(Number(argv[3])), argv[4]);
+  }
+  if (what == "hostile" && argc == 4) {
+    return Hostile(Number(argv[2]), argv[3]);
   }
   return Usage();
 }

@@ -10,6 +10,10 @@
 #                   of the harness, not figures to quote
 #   BENCH_RUNS=N    timed runs per command (default 10; 3 for the slowest
 #                   peers)
+#   BENCH_ONLY=hostile
+#                   only the hostile group: inputs that once made scrivel
+#                   quadratic or exponential, each against a benign input
+#                   of the same size and shape
 #
 # Figures depend on what else the machine is doing: the load average is
 # printed before and after, and a ratio is only meaningful within one run.
@@ -60,12 +64,16 @@ else
   FILES=2000 TREE_BYTES=17000000 EXPORTS=1000000
   RUNS=${BENCH_RUNS:-10} SLOW_RUNS=3
 fi
+HOSTILE_SCALE=1
+[ "${BENCH_QUICK:-0}" = 1 ] && HOSTILE_SCALE=10
+ONLY=${BENCH_ONLY:-}
 SEED=1
 
 # ---- inputs ---------------------------------------------------------------------
 
 mkdir -p "$DATA"
 cd "$DATA"
+if [ "$ONLY" != hostile ]; then
 # Regenerate only when the sizes or the generator changed.
 stamp="inputs-2 $DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
 if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
@@ -94,10 +102,49 @@ if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   "$BIN/bench_gen" exports "$EXPORTS" "$SEED" EXPORTS.DEF
   echo "$stamp" > stamp
 fi
+fi
+# After the ordinary inputs, whose regeneration empties the folder.
+hostile_stamp="hostile-1 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
+if [ "$(cat hostile/stamp 2>/dev/null)" != "$hostile_stamp" ]; then
+  echo "bench: generating hostile inputs in $DATA/hostile"
+  rm -rf hostile
+  "$BIN/bench_gen" hostile "$HOSTILE_SCALE" hostile
+  echo "$hostile_stamp" > hostile/stamp
+fi
 mkdir -p out
 
 lines() { wc -l < "$1" | tr -d ' '; }
 size_mb() { cat "$@" | wc -c | awk '{ printf "%.1f", $1 / 1e6 }'; }
+fail() { echo "bench: $*" >&2; exit 1; }
+
+declare -A MEDIAN CPU
+# time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
+time_group() {
+  local group=$1 runs=$2
+  shift 2
+  local prepare=()
+  if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
+  [ "$1" = -- ] && shift
+  local args=()
+  while [ $# -gt 0 ]; do
+    args+=(-n "$1" "$2")
+    shift 2
+  done
+  echo
+  echo "== $group"
+  hyperfine --style basic --warmup 1 --runs "$runs" "${prepare[@]}" \
+    --export-csv "out/$group.csv" "${args[@]}"
+  # command,mean,stddev,median,user,system,min,max (labels hold no comma)
+  while IFS=, read -r label _ _ median user system _; do
+    [ "$label" = command ] && continue
+    MEDIAN[$label]=$median
+    CPU[$label]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.4f", u + s }')
+  done < "out/$group.csv"
+}
+
+S=$BIN/scrivel
+
+if [ "$ONLY" != hostile ]; then
 
 echo
 echo "== inputs"
@@ -113,7 +160,6 @@ printf '  export list     %s lines (EXPORTS.DEF)\n' "$(lines EXPORTS.DEF)"
 
 echo
 echo "== checks"
-fail() { echo "bench: $*" >&2; exit 1; }
 "$BIN/scrivel" doc-small.scr out/check.vel -D PRO > out/check.msg
 grep -q 'ERROR' out/check.msg && fail "scrivel reported errors on doc-small.scr: $(grep -m3 ERROR out/check.msg)"
 m4 -P -DPRO doc-big.m4 > out/check-m4.txt
@@ -142,32 +188,6 @@ printf '  tallier: %s export lines, the same bytes as the awk peer\n' "$(lines E
 
 # ---- timing -------------------------------------------------------------------
 
-declare -A MEDIAN CPU
-# time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
-time_group() {
-  local group=$1 runs=$2
-  shift 2
-  local prepare=()
-  if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
-  [ "$1" = -- ] && shift
-  local args=()
-  while [ $# -gt 0 ]; do
-    args+=(-n "$1" "$2")
-    shift 2
-  done
-  echo
-  echo "== $group"
-  hyperfine --style basic --warmup 1 --runs "$runs" "${prepare[@]}" \
-    --export-csv "out/$group.csv" "${args[@]}"
-  # command,mean,stddev,median,user,system,min,max (labels hold no comma)
-  while IFS=, read -r label _ _ median user system _; do
-    [ "$label" = command ] && continue
-    MEDIAN[$label]=$median
-    CPU[$label]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.4f", u + s }')
-  done < "out/$group.csv"
-}
-
-S=$BIN/scrivel
 echo
 echo "== load before timing: $(uptime)"
 
@@ -226,6 +246,56 @@ peak_kb() {  # the largest of three runs' maximum resident set sizes
 }
 RSS_SMALL=$(peak_kb "$S" doc-small.scr out/small.vel -D PRO)
 RSS_BIG=$(peak_kb "$S" doc-big.scr out/doc.vel -D PRO)
+fi  # not hostile only
+
+# ---- hostile input ------------------------------------------------------------
+# Each kind of input that once made scrivel quadratic or exponential, timed
+# against a benign input of the same size and shape (bench_gen hostile).
+
+H=hostile
+HOSTILE=(
+  "amps|lines full of & / plain lines|$H/amps.bad.scr|$H/amps.good.scr"
+  "value|2 000 & value x refs / letters|$H/value.bad.scr|$H/value.good.scr"
+  "chain|240-symbol chain / its bottom|$H/chain.bad.scr|$H/chain.good.scr"
+  "dvalue|-D value of 60 000 & / letters|$H/dvalue.scr|$H/dvalue.scr|-D \"D=\$(cat $H/dvalue.bad.txt)\"|-D \"D=\$(cat $H/dvalue.good.txt)\""
+  "undef|&&&X... 15 deep undefined / plain|$H/undef.bad.scr|$H/undef.good.scr"
+  "deep|nested past the depth limit / plain|$H/deep.bad.scr|$H/deep.good.scr"
+  "rename|.aa renames / other directives|$H/rename.bad.scr|$H/rename.good.scr"
+  "attrs|1 000 attributes / none|$H/attrs.bad.scr|$H/attrs.good.scr"
+  "colon|: tags, macro of that letter / none|$H/colon.bad.scr|$H/colon.good.scr"
+  "collide|20 000 colliding names / ordinary|$H/collide.bad.scr|$H/collide.good.scr"
+  "imbeds|1 000 000 imbeds / lines in place|$H/imbeds.bad.scr|$H/imbeds.good.scr"
+)
+# Imbeds are found in the current folder or on INCLUDE.
+export INCLUDE=$DATA/$H
+echo
+echo "== load before the hostile group: $(uptime)"
+for entry in "${HOSTILE[@]}"; do
+  IFS='|' read -r kind _ bad good bad_options good_options <<< "$entry"
+  runs=$RUNS
+  [ "$kind" = imbeds ] && runs=$SLOW_RUNS
+  # hyperfine runs each command line through a shell, so the -D values
+  # are read from their files there.
+  # One run outside the timing, for its messages.
+  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || true
+  time_group "hostile-$kind" "$runs" -- \
+    "$kind hostile" "$S $bad out/h-$kind.vel ${bad_options:-}" \
+    "$kind benign" "$S $good out/h-$kind-good.vel ${good_options:-}"
+done
+# The exponential imbed tree must end, with exit code 0, within a minute.
+echo
+echo "== hostile-tree: 41 files, each imbedding the next twice (limit 60 s)"
+tree_start=$(date +%s.%N)
+set +e
+timeout 60 "$S" "$H/tree00.scr" out/h-tree.vel > out/h-tree.msg 2>&1
+TREE_CODE=$?
+set -e
+TREE_SECONDS=$(awk -v a="$tree_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+TREE_LAST=$(grep -v 'Imbedding' out/h-tree.msg | grep -m1 ERROR || true)
+grep -q 'Imbed file not found' out/h-tree.msg && fail "the imbed tree's files were not found"
+grep -q 'Imbed file not found' out/h-imbeds.msg 2>/dev/null && fail "small.scr was not found"
+printf '  exit code %s after %s s%s\n' "$TREE_CODE" "$TREE_SECONDS" "$( [ "$TREE_CODE" = 124 ] && echo ' (stopped at the limit)')"
+printf '  first error: %s\n' "${TREE_LAST:-none}"
 
 echo
 echo "== load after timing: $(uptime)"
@@ -238,15 +308,10 @@ printf '  %-28s %8s %8s\n' "" "wall" "cpu"
 for label in "${!MEDIAN[@]}"; do
   printf '  %-28s %8.3f %8.3f\n' "$label" "${MEDIAN[$label]}" "${CPU[$label]}"
 done | sort
+if [ "$ONLY" != hostile ]; then
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_SMALL" "$DOC_SMALL"
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_BIG" "$DOC_BIG"
-
-# The fastest peer that substitutes, by wall clock and by CPU time.
-fastest=${peers[0]} fastest_cpu=${peers[0]}
-for p in "${peers[@]}"; do
-  awk -v a="${MEDIAN[$p]}" -v b="${MEDIAN[$fastest]}" 'BEGIN { exit !(a < b) }' && fastest=$p
-  awk -v a="${CPU[$p]}" -v b="${CPU[$fastest_cpu]}" 'BEGIN { exit !(a < b) }' && fastest_cpu=$p
-done
+fi
 
 missed=0
 # verdict NUMERATOR DENOMINATOR LIMIT: the ratio, the limit and met/MISSED
@@ -264,6 +329,15 @@ ratio() {
   printf '  %-50s %s   cpu %s\n' "$1" "$wall" "${cpu%%(*}"
   case $wall in *MISSED*) missed=$((missed + 1)) ;; esac
 }
+
+if [ "$ONLY" != hostile ]; then
+# The fastest peer that substitutes, by wall clock and by CPU time.
+fastest=${peers[0]} fastest_cpu=${peers[0]}
+for p in "${peers[@]}"; do
+  awk -v a="${MEDIAN[$p]}" -v b="${MEDIAN[$fastest]}" 'BEGIN { exit !(a < b) }' && fastest=$p
+  awk -v a="${CPU[$p]}" -v b="${CPU[$fastest_cpu]}" 'BEGIN { exit !(a < b) }' && fastest_cpu=$p
+done
+
 echo
 echo "== ratios (wall-clock medians decide; the CPU-time ratio is beside them)"
 ratio "scrivel / fastest peer ($fastest; by cpu $fastest_cpu)" 0.333 scrivel "$fastest" "$fastest_cpu"
@@ -291,4 +365,21 @@ awk -v w="${MEDIAN[line writes]}" -v q="${MEDIAN[quillet]}" -v p="${MEDIAN[perl 
 awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" \
   -v big="$DOC_BIG" -v small="$DOC_SMALL" \
   'BEGIN { printf "  for scale: scrivel on %d lines takes %.2f x the time of %d lines (linear: %d)\n", big, b / a, small, big / small }'
+fi  # not hostile only
+
+echo
+echo "== hostile input (each against benign input of the same size and shape)"
+printf '  %-50s %9s %9s\n' "" "hostile" "benign"
+for entry in "${HOSTILE[@]}"; do
+  IFS='|' read -r kind what _ _ <<< "$entry"
+  printf '  %-50s %9.4f %9.4f\n' "$what (s)" "${MEDIAN[$kind hostile]}" "${MEDIAN[$kind benign]}"
+done
+for entry in "${HOSTILE[@]}"; do
+  IFS='|' read -r kind what _ _ <<< "$entry"
+  ratio "$what" 3 "$kind hostile" "$kind benign"
+done
+tree_verdict=met
+awk -v t="$TREE_SECONDS" 'BEGIN { exit !(t < 60) }' && [ "$TREE_CODE" = 0 ] || tree_verdict=MISSED
+printf '  %-50s exit %s in %s s (exit 0 within 60 s: %s)\n' "41-file imbed tree" "$TREE_CODE" "$TREE_SECONDS" "$tree_verdict"
+[ "$tree_verdict" = met ] || missed=$((missed + 1))
 echo "  $missed target(s) missed"

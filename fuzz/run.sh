@@ -9,15 +9,24 @@
 # number of compile jobs (default 2). Each target starts from its stored
 # corpus (fuzz/corpus/NAME) and grows a working copy under
 # FUZZ_BUILD/corpus/NAME, so the stored seeds stay small. A crash, a hang
-# (-timeout) or runaway memory (-rss_limit_mb) leaves its input in
-# FUZZ_BUILD/findings/NAME and makes the script exit 1; add the input to
-# fuzz/corpus/NAME once its cause is mended, so replay keeps it mended.
+# (-timeout), runaway memory (-rss_limit_mb) or, for the scrivel targets, a
+# run whose counted work exceeds the bound of engine/work_bound.h leaves its
+# input in FUZZ_BUILD/findings/NAME and makes the script exit 1; add the
+# input to fuzz/corpus/NAME once its cause is mended, so replay keeps it
+# mended (the slow-* inputs there are such inputs).
+#
+# The time limit per input is FUZZ_TIMEOUT seconds (default 10). The
+# slowest stored input, a macro expansion cut short at its bound of a
+# million lines, takes 0.15 s in the plain build and 3 to 6 s here under
+# the sanitizers and coverage. The work bound catches slow paths that a
+# time limit would not: a quadratic loop on an 8 KB input is still fast.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-40}
 shift || true
 build=${FUZZ_BUILD:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-2}
+timeout=${FUZZ_TIMEOUT:-10}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(scrivel_run text_symbols ostring_list quillet_line tallier_line)
 
@@ -45,7 +54,7 @@ for name in "${targets[@]}"; do
   log=$build/fuzz-$name.log
   echo "== $name: ${seconds}s"
   (cd "$findings" && "$build/bin/fuzz_$name" "$work" "$root/fuzz/corpus/$name" \
-      -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -max_len=8192 -timeout="$timeout" -rss_limit_mb=2048 \
       -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/") \
       >"$log" 2>&1
   code=$?

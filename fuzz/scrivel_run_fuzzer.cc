@@ -13,6 +13,9 @@
 //
 // Every run must end with exit code 0 or 8 and, when it ends normally, leave
 // no symbol or macro marked in use, no attribute behind and no file open.
+// And every run, however it ends, must keep the engine's work within the
+// bound of engine/work_bound.h: a few hundred steps for each byte of text
+// it was handed or wrote. Slow inputs fail here long before any time limit.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +29,42 @@
 
 #include "driver/scrivel.h"
 #include "engine/state.h"
+#include "engine/work_bound.h"
 
 namespace {
 
 std::string g_dir;
 std::string g_input;
+std::string g_output;
 FILE* g_sink = nullptr;
+uint64_t g_messageBytes = 0;
+
+// The messages go nowhere, but are counted.
+ssize_t CountMessages(void*, const char*, size_t size) {
+  g_messageBytes += size;
+  return static_cast<ssize_t>(size);
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void CheckWork() {
+  using scrivel::run;
+  const uint64_t written = FileSize(g_output) + g_messageBytes;
+  if (run.work > scrivel::WorkAllowed(written)) {
+    fprintf(stderr,
+            "scrivel_run: work %llu exceeds the bound %llu (text in %llu, inserted %llu, "
+            "written %llu)\n",
+            static_cast<unsigned long long>(run.work),
+            static_cast<unsigned long long>(scrivel::WorkAllowed(written)),
+            static_cast<unsigned long long>(run.textIn),
+            static_cast<unsigned long long>(run.symInserted),
+            static_cast<unsigned long long>(written));
+    abort();
+  }
+}
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -54,7 +87,7 @@ void CheckRunEndedClean() {
 }
 
 void RemoveScratch() {
-  for (const char* leaf : {"/in.vel", "/x", "/x.h"}) unlink((g_dir + leaf).c_str());
+  for (const char* leaf : {"/in.vel", "/x", "/x.h", "/out.vel"}) unlink((g_dir + leaf).c_str());
   rmdir(g_dir.c_str());
 }
 
@@ -65,9 +98,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(tmpl)) abort();
   g_dir = tmpl;
   g_input = g_dir + "/in.vel";
+  g_output = g_dir + "/out.vel";
   atexit(RemoveScratch);
   setenv("INCLUDE", g_dir.c_str(), 1);
-  g_sink = fopen("/dev/null", "w");
+  g_sink = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, CountMessages, nullptr, nullptr});
   if (!g_sink) abort();
 
   // The double-byte paths are only reached under a double-byte locale.
@@ -89,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data;
   --size;
 
-  std::vector<std::string> args = {"scrivel", g_input, "/dev/null"};
+  std::vector<std::string> args = {"scrivel", g_input, g_output};
   if (flags & 1) args.push_back("-W");
   if (flags & 2) args.push_back("-V");
   if (flags & 4) args.push_back("-N");
@@ -121,9 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
   scrivel::run.msgout = g_sink;
+  unlink(g_output.c_str());
+  g_messageBytes = 0;
   const int code = scrivel::RunScrivel(static_cast<int>(argv.size()), argv.data());
   if (code != 0 && code != 8) abort();
   if (code == 0) CheckRunEndedClean();
+  fflush(g_sink);
+  CheckWork();
   scrivel::run.msgout = g_sink;
   return 0;
 }

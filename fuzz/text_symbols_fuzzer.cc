@@ -11,7 +11,8 @@
 //
 // The search routines are checked against a plain unit-by-unit walk, the
 // tokenizer against its own contract, and every resolution must leave no
-// symbol marked in use.
+// symbol marked in use and keep the engine's work within the bound of
+// engine/work_bound.h.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +23,19 @@
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
+#include "engine/work_bound.h"
 
 namespace {
 
 using namespace scrivel;
 
 FILE* g_sink = nullptr;
+uint64_t g_messageBytes = 0;
+
+ssize_t CountMessages(void*, const char*, size_t size) {
+  g_messageBytes += size;
+  return static_cast<ssize_t>(size);
+}
 
 bool PlainWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Operator(char c) { return c && strchr("+-*/()", c); }
@@ -104,9 +112,13 @@ void CheckNoMarks() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!g_sink && !(g_sink = fopen("/dev/null", "w"))) abort();
+  if (!g_sink && !(g_sink = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, CountMessages,
+                                                                         nullptr, nullptr}))) {
+    abort();
+  }
   if (size == 0) return 0;
   ResetRunState();
+  g_messageBytes = 0;
   run.msgout = g_sink;
   run.allow_warnings = 1;
 
@@ -151,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  uint64_t resolved = 0;
   for (const std::string& line : lines) {
     std::string text = line;
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -160,6 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A runaway resolution gives the text back as it was given.
     if (run.symGiveUp && (found || text != given)) abort();
     if (found && !FindSymbol(given) && given.find('&') == std::string::npos) abort();
+    resolved += text.size();
+  }
+  // The searches and the tokenizer checked above walk each line a few
+  // times over on their own; only what the engine counted is held here.
+  fflush(g_sink);
+  if (run.work > WorkAllowed(resolved + g_messageBytes + size)) {
+    fprintf(stderr, "text_symbols: work %llu exceeds the bound %llu\n",
+            static_cast<unsigned long long>(run.work),
+            static_cast<unsigned long long>(WorkAllowed(resolved + g_messageBytes + size)));
+    abort();
   }
   return 0;
 }

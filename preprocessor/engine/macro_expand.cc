@@ -1,6 +1,7 @@
 // The expansion of a macro reference «:name attrs.»: the attributes become
 // macro symbols for the time of the expansion, and the body lines are
 // written through the line scanner in place of the reference.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
 // Plain a-z upper-casing: attribute names are not subject to the locale's
 // mapping. A double-byte character is left whole; its trail byte may look
 // like a letter but changing it would make it another character.
-void UpperCaseLetters(std::pmr::string& name) {
+void UpperCaseLetters(std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsDBCSChar(c)) {
@@ -52,11 +53,14 @@ void UpperCaseAttributes(const std::string& text) {
     names.push_back(token);
   }
   for (const std::string& name : names) {
-    for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
-      if (std::string_view(entry->name) != name) continue;
-      UpperCaseLetters(entry->name);
-      break;
-    }
+    SymbolEntry* entry = run.macSymbols.Find(name);
+    if (!entry) continue;
+    std::string upper = name;
+    UpperCaseLetters(upper);
+    run.work += upper.size();
+    if (upper == name) continue;
+    run.macSymbols.Rename(entry, upper);
+    ++run.symGeneration;
   }
 }
 
@@ -107,6 +111,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   }
   macro->inUse = 1;
   ++run.macroDepth;
+  run.textIn += (attributes ? strlen(attributes) : 0) + 1;
 
   StoreAttributes(attributes ? attributes : "", file, line);
 
@@ -126,6 +131,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
       break;
     }
     if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {
+      run.textIn += text.size();
       UpperCaseAttributes(text);
       continue;
     }
@@ -139,6 +145,7 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
 
   // One list serves every expansion in progress: whichever ends first
   // takes all the attributes with it.
+  if (run.macSymbols.first) ++run.symGeneration;
   run.macSymbols.Clear();
   --run.macroDepth;
   macro->inUse = 0;

@@ -2,6 +2,8 @@
 // between, lookup by name, and ".aa" renames.
 #include "engine/macros.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -18,41 +20,66 @@ namespace {
 }
 
 // Marks every byte that a reference may begin with to name `name`: the
-// bytes that upper-case to its first byte.
+// bytes that upper-case to its first byte. Each first byte is worked out
+// once per run: a long run of renames does not upper-case every byte value
+// again for each.
 void NoteFirstByte(const std::string& name) {
   const unsigned char first = static_cast<unsigned char>(name[0]);
   run.macros.firstBytes.set(first);
+  if (run.macros.firstNoted.test(first)) return;
+  run.macros.firstNoted.set(first);
+  run.work += 256;
   for (int b = 1; b < 256; ++b) {
     const char probe[3] = {static_cast<char>(b), 'X', '\0'};  // a unit of its own or a lead
     if (HostUpperCaseFirst(probe) == first) run.macros.firstBytes.set(static_cast<size_t>(b));
   }
 }
 
-// Points the index entry of `name` at the first macro of that name in list
-// order, or drops it when no macro has that name any more. A rename is rare,
-// so a walk of the list is fine here.
-void ReindexName(const std::string& name) {
-  NoteFirstByte(name);
-  for (MacroEntry* entry = run.macros.first; entry; entry = entry->next) {
-    if (entry->name == name) {
-      run.macros.index[name] = entry;
-      return;
+// Enters `macro` under its name: in force when it is the first of that name
+// in list order, else behind the one in force.
+void EnterName(MacroEntry* macro) {
+  run.macros.longestName = std::max(run.macros.longestName, macro->name.size());
+  auto [it, inserted] = run.macros.index.emplace(macro->name, macro);
+  if (!inserted) {
+    MacroEntry* there = it->second;
+    if (there->order < macro->order) {
+      run.macros.later[macro->name].emplace(macro->order, macro);
+    } else {
+      run.macros.later[macro->name].emplace(there->order, there);
+      it->second = macro;
     }
   }
-  run.macros.index.erase(name);
+  NoteFirstByte(macro->name);
+}
+
+// Takes `macro` off its name: the next macro of that name in list order,
+// if any, comes into force.
+void LeaveName(MacroEntry* macro) {
+  auto later = run.macros.later.find(macro->name);
+  auto it = run.macros.index.find(macro->name);
+  if (it != run.macros.index.end() && it->second == macro) {
+    if (later == run.macros.later.end()) {
+      run.macros.index.erase(it);
+      return;
+    }
+    it->second = later->second.begin()->second;
+    later->second.erase(later->second.begin());
+  } else if (later != run.macros.later.end()) {
+    later->second.erase(macro->order);
+  }
+  if (later != run.macros.later.end() && later->second.empty()) run.macros.later.erase(later);
 }
 
 // Gives `macro` the name `prefix` + `newName` and keeps the index in step
 // with it.
 void RenameMacro(MacroEntry* macro, const char* prefix, const std::string& newName,
                  const char* file, long line) {
-  std::string oldName;
   try {
-    oldName = macro->name;
+    run.work += macro->name.size() + newName.size() + 1;
+    LeaveName(macro);
     macro->name = prefix;
     macro->name += newName;
-    ReindexName(oldName);
-    ReindexName(macro->name);
+    EnterName(macro);
   } catch (const std::bad_alloc&) {
     OutOfMemory(file, line, "symbol");
   }
@@ -61,6 +88,7 @@ void RenameMacro(MacroEntry* macro, const char* prefix, const std::string& newNa
 }  // namespace
 
 int ProcessMacro(const char* args, int16_t* defining, const char* file, long line) {
+  run.textIn += strlen(args);
   std::string nameWord;
   std::string actionWord;
   GetNextToken(args, nameWord);
@@ -88,11 +116,12 @@ void PutMacroInTable(const char* name, const char* file, long line) {
   try {
     entry = new MacroEntry;
     entry->name = name;
+    entry->order = run.macros.nextOrder++;
     HostUpperCase(entry->name);
+    run.work += entry->name.size();
     // A later definition of a name is kept in the list but never found:
     // the index keeps pointing at the first one.
-    run.macros.index.emplace(entry->name, entry);
-    NoteFirstByte(entry->name);
+    EnterName(entry);
   } catch (const std::bad_alloc&) {
     delete entry;
     OutOfMemory(file, line, "macro");
@@ -107,6 +136,7 @@ void PutMacroInTable(const char* name, const char* file, long line) {
 }
 
 void AddLineToMacro(const char* text, const char* file, long line) {
+  run.textIn += strlen(text);
   if (!run.CurrentMacro) return;
   try {
     run.CurrentMacro->lines.emplace_back(text);
@@ -122,6 +152,7 @@ MacroEntry* FindMacro(const char* name) {
   static std::string upper;  // reused, so a lookup does not allocate
   upper.assign(name);
   HostUpperCase(upper);
+  run.work += upper.size() + 1;
   auto found = run.macros.index.find(upper);
   return found == run.macros.index.end() ? nullptr : found->second;
 }
@@ -136,6 +167,7 @@ bool MayBeMacro(const char* text) {
 }
 
 int ReplaceMacroName(const char* args, const char* file, long line) {
+  run.textIn += strlen(args);
   std::string newWord;
   std::string oldWord;
   std::string endWord;

@@ -197,5 +197,54 @@ TEST(ReplaceMacroNameTest, IndexFollowsRenamesOfRepeatedNames) {
   EXPECT_EQ(FindMacro("frame"), other);
 }
 
+// Every macro of a name stays in line behind the first in list order,
+// whichever way renames move them.
+TEST(ReplaceMacroNameTest, NamesFollowListOrderAcrossRenames) {
+  CapturedRun capture;
+  MacroEntry* a0 = Define("a", {"a0\n"});
+  MacroEntry* b1 = Define("b", {"b1\n"});
+  MacroEntry* a2 = Define("a", {"a2\n"});
+  MacroEntry* b3 = Define("b", {"b3\n"});
+  const struct {
+    const char* args;
+    MacroEntry* a;  // then in force under each name
+    MacroEntry* b;
+    MacroEntry* c;
+  } steps[] = {
+      {"b a\n", a2, a0, nullptr},  // a0 goes ahead of b1
+      {"c b\n", a2, b1, a0},       // and away again: b1 comes forward
+      {"a c\n", a0, b1, nullptr},  // back ahead of a2
+      {"c b\n", a0, b3, b1},
+      {"c a\n", a2, b3, a0},       // onto c, ahead of b1
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args);
+    ASSERT_NE(ReplaceMacroName(step.args, "a.scr", 1), 0);
+    EXPECT_EQ(FindMacro("a"), step.a);
+    EXPECT_EQ(FindMacro("b"), step.b);
+    EXPECT_EQ(FindMacro("c"), step.c);
+  }
+  EXPECT_EQ(capture.Messages(), "");
+}
+
+// A rename costs the same however many macros there are: no walk of the
+// list, and the upper-casing of a first letter is worked out once.
+TEST(ReplaceMacroNameTest, ARenameDoesNotWalkTheMacros) {
+  auto renameWork = [](int macros) {
+    CapturedRun capture;
+    for (int i = 0; i < macros; ++i) Define(("m" + std::to_string(i)).c_str(), {"x\n"});
+    Define("m0", {"again\n"});  // a later one of a name, waiting behind it
+    const uint64_t before = run.work;
+    for (int i = 0; i < 100; ++i) {
+      const std::string args = "r" + std::to_string(i) + " m" + std::to_string(i) + "\n";
+      EXPECT_NE(ReplaceMacroName(args.c_str(), "a.scr", 1), 0);
+    }
+    return run.work - before;
+  };
+  const uint64_t few = renameWork(100);
+  const uint64_t many = renameWork(20000);
+  EXPECT_LT(many, few + few / 2) << few << " steps for 100 renames among 100 macros";
+}
+
 }  // namespace
 }  // namespace scrivel

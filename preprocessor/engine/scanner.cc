@@ -1,7 +1,9 @@
 #include "engine/scanner.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/macros.h"
 #include "engine/state.h"
@@ -25,6 +27,26 @@ char* FindOpening(char* text, char* end, const char* line) {
   return nullptr;
 }
 
+// How a search for the end of a reference came out when it found none.
+enum class NoEnd { Period, DoubleQuote, SingleQuote };
+
+void WarnNoEnd(NoEnd why, const char* file, long line) {
+  switch (why) {
+    case NoEnd::DoubleQuote:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing closing double quote in symbol. Symbol ignored.\n");
+      break;
+    case NoEnd::SingleQuote:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing closing single quote in symbol. Symbol ignored.\n");
+      break;
+    case NoEnd::Period:
+      Diag(DiagKind::Warning, file, line,
+           "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+      break;
+  }
+}
+
 // FindMacroOrSymbolEnd on a text that ends at `end` and whose bytes from
 // `lowest` on may be read.
 char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* file, long line) {
@@ -35,8 +57,13 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
   const bool singleByte = LeadTableEmpty();
   while (p < end) {
     if (singleByte) {
-      p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
-      if (p == end) break;
+      // Where these bytes crowd, the next one is most often the very next
+      // byte: looked at before a search is set up.
+      const char next = *p;
+      if (next != '.' && next != '&' && next != ':' && next != '"' && next != '\'') {
+        p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
+        if (p == end) break;
+      }
     }
     const size_t unit = singleByte ? 1 : UnitLength(p);
     const char c = *p;
@@ -49,13 +76,7 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
         close = strstr(p + 1, quote);
       }
       if (!close) {
-        if (c == '"') {
-          Diag(DiagKind::Warning, file, line,
-               "  Missing closing double quote in symbol. Symbol ignored.\n");
-        } else {
-          Diag(DiagKind::Warning, file, line,
-               "  Missing closing single quote in symbol. Symbol ignored.\n");
-        }
+        WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
       }
       p = close + 1;
@@ -68,10 +89,97 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
     }
     p += unit;
   }
-  Diag(DiagKind::Warning, file, line,
-       "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+  WarnNoEnd(NoEnd::Period, file, line);
   return nullptr;
 }
+
+// Where every reference of one line ends, found in one pass from the end of
+// the line to its start, for a line on which searching reference by
+// reference has come to cost more than the line is long (a line full of
+// "&" without a period: each search would run to the end of the line).
+//
+// A search steps from one unit to the next, or from an opening quote to
+// just past its closing quote, and where it steps depends on the unit
+// alone, not on where the search began. So the end of a search that begins
+// at a unit follows from the ends of the searches beginning further on: a
+// period ends it; an opening "&" or ":" first needs the end of the search
+// from the next unit (its own reference) and then the end of the search
+// from just past that period; anything else leaves it to the next unit.
+class LineEnds {
+ public:
+  // Entries: the offset of the closing period, or one of these.
+  static constexpr int32_t kNoPeriod = -1;
+  static constexpr int32_t kNoDoubleQuote = -2;
+  static constexpr int32_t kNoSingleQuote = -3;
+
+  LineEnds(std::vector<int32_t>& table, const char* text, size_t length)
+      : at_(table), text_(text), length_(length) {}
+
+  bool Built() const { return built_; }
+
+  void Build() {
+    at_.assign(length_ + 1, kNoPeriod);
+    const bool singleByte = LeadTableEmpty();
+    std::vector<int32_t>& starts = Starts();
+    starts.clear();
+    if (!singleByte) {
+      for (size_t i = 0; i < length_; i += UnitLength(text_ + i)) starts.push_back(static_cast<int32_t>(i));
+    }
+    int32_t nextDouble = -1;
+    int32_t nextSingle = -1;
+    const size_t units = singleByte ? length_ : starts.size();
+    for (size_t k = units; k-- > 0;) {
+      const size_t i = singleByte ? k : static_cast<size_t>(starts[k]);
+      const size_t next = singleByte ? i + 1 : (k + 1 < units ? static_cast<size_t>(starts[k + 1]) : length_);
+      const bool single = next == i + 1;
+      const char c = text_[i];
+      int32_t e;
+      if (single && (c == '"' || c == '\'')) {
+        const int32_t close = c == '"' ? nextDouble : nextSingle;
+        e = close < 0 ? (c == '"' ? kNoDoubleQuote : kNoSingleQuote) : From(static_cast<size_t>(close) + 1);
+        (c == '"' ? nextDouble : nextSingle) = static_cast<int32_t>(i);
+      } else if (single && c == '.') {
+        e = static_cast<int32_t>(i);
+      } else if (single && (c == ':' || c == '&')) {
+        const int32_t nested = From(next);
+        e = nested < 0 ? nested : From(static_cast<size_t>(nested) + 1);
+      } else {
+        e = From(next);
+      }
+      at_[i] = e;
+    }
+    run.work += 2 * length_;
+    built_ = true;
+  }
+
+  // The search that begins at `name` finds no end.
+  bool Fails(const char* name) const { return at_[static_cast<size_t>(name - text_)] < 0; }
+
+  // The end of the search that begins at `name` (a unit of the line), or
+  // nullptr after the warning the search would have given.
+  char* End(char* name, const char* file, long line) const {
+    const int32_t e = at_[static_cast<size_t>(name - text_)];
+    ++run.work;
+    if (e >= 0) return const_cast<char*>(text_) + e;
+    WarnNoEnd(e == kNoDoubleQuote ? NoEnd::DoubleQuote
+                                  : e == kNoSingleQuote ? NoEnd::SingleQuote : NoEnd::Period,
+              file, line);
+    return nullptr;
+  }
+
+ private:
+  int32_t From(size_t i) const { return i >= length_ ? kNoPeriod : at_[i]; }
+
+  static std::vector<int32_t>& Starts() {
+    static std::vector<int32_t> starts;
+    return starts;
+  }
+
+  std::vector<int32_t>& at_;
+  const char* text_;
+  size_t length_;
+  bool built_ = false;
+};
 
 // The scanner's copy of a reference, one per macro nesting level: the
 // scanner runs again for each body line of a macro it expands, while the
@@ -84,10 +192,54 @@ std::string& ReferenceScratch() {
   return pool[level];
 }
 
+std::vector<int32_t>& EndsScratch() {
+  auto& pool = run.scanEnds;
+  const size_t level = static_cast<size_t>(run.macroDepth);
+  while (pool.size() <= level) pool.emplace_back();
+  return pool[level];
+}
+
+// The scanner meets the references in [name, end) as a resolution does: it
+// holds an "&" (else there is nothing to scan again), and nothing the two
+// read differently: no colon or quote (which only the scanner heeds), no
+// blank after an "&" (which makes it text for the scanner alone), and
+// single-byte text.
+bool ScannedAsResolved(const char* name, const char* end) {
+  if (!LeadTableEmpty()) return false;
+  bool amp = false;
+  for (const char* p = name; p < end; ++p) {
+    const char c = *p;
+    if (c == ':' || c == '"' || c == '\'') return false;
+    if (c == '&') {
+      if (p[1] == ' ') return false;
+      amp = true;
+    }
+  }
+  run.work += static_cast<size_t>(end - name);
+  return amp;
+}
+
+// The macro name of the reference [name, end) (up to its first white-space
+// unit) has at most `longest` bytes. Looks at no more than that many.
+bool NameFits(const char* name, const char* end, size_t longest) {
+  const char* p = name;
+  while (p < end && static_cast<size_t>(p - name) <= longest) {
+    if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || IsDbcsBlank(p)) break;
+    p += UnitLength(p);
+  }
+  // A lead byte just before the closing period is a unit of its own in the
+  // copy the name is looked up from.
+  if (p > end) p = end;
+  run.work += static_cast<size_t>(p - name) + 1;
+  return static_cast<size_t>(p - name) <= longest;
+}
+
 }  // namespace
 
 char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
-  return FindReferenceEnd(text, text + strlen(text), text, file, line);
+  const size_t length = strlen(text);
+  run.work += length;
+  return FindReferenceEnd(text, text + length, text, file, line);
 }
 
 void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
@@ -98,6 +250,23 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   char* pos = text;
   char* const textEnd = text + length;
   std::string& ref = ReferenceScratch();
+  run.textIn += length;
+  // The line once, the searches for the ends of references as far as they
+  // went (a failed one to the end of the line), and the shortcuts' passes;
+  // added to run.work when the line is done.
+  struct Steps {
+    uint64_t n;
+    ~Steps() { run.work += n; }
+  } steps{length};
+  // Searches for the ends of references go one by one while they stay
+  // cheap; once they have walked more than half the line, the ends of all
+  // are found at once.
+  LineEnds ends(EndsScratch(), text, length);
+  uint64_t walked = 0;
+  // Past the last period of the line no reference can end: without -W,
+  // whatever follows goes out as it stands.
+  const char* lastPeriod = nullptr;
+  bool lastPeriodKnown = false;
   while (pos < textEnd) {
     char* open = FindOpening(pos, textEnd, text);
     if (!open) {
@@ -105,11 +274,41 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       return;
     }
     WriteOut(pos, static_cast<size_t>(open - pos));
+    if (ends.Built() && !run.allow_warnings && LeadTableEmpty()) {
+      // Openers that go out as text (no end, no macro, a blank after them)
+      // and the text between them go out in one piece, as they would one
+      // by one: none of them says anything without -W.
+      char* p = open;
+      while (p < textEnd) {
+        const char* name = p + 1;
+        const bool text = *name == ' ' || ends.Fails(name) || (*p == ':' && !MayBeMacro(name));
+        if (!text) break;
+        ++p;
+        if (p < textEnd && *p != '&' && *p != ':') p = FindAny<'&', ':'>(p, textEnd);
+      }
+      if (p != open) {
+        steps.n += static_cast<size_t>(p - open);
+        WriteOut(open, static_cast<size_t>(p - open));
+        pos = p;
+        continue;
+      }
+    }
     char* nameStart = open + 1;
     if (*nameStart == ' ' || IsDbcsBlank(nameStart)) {
       WriteOut(open, 1);
       pos = nameStart;
       continue;
+    }
+    if (!run.allow_warnings && walked > length / 4) {
+      if (!lastPeriodKnown) {
+        lastPeriod = static_cast<const char*>(memrchr(text, '.', length));
+        lastPeriodKnown = true;
+        steps.n += length;
+      }
+      if (!lastPeriod || nameStart > lastPeriod) {
+        WriteOut(open, static_cast<size_t>(textEnd - open));
+        return;
+      }
     }
     // A tag that names no macro goes out as it stands, whether its end is
     // found or not; looking for the end can only give warnings.
@@ -119,7 +318,16 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    char* end = FindReferenceEnd(nameStart, textEnd, text, file, line);
+    if (!ends.Built() && walked > length / 2 + 32) ends.Build();
+    char* end = nullptr;
+    if (ends.Built()) {
+      end = ends.End(nameStart, file, line);
+    } else {
+      end = FindReferenceEnd(nameStart, textEnd, text, file, line);
+      const size_t went = static_cast<size_t>((end ? end : textEnd) - nameStart);
+      walked += went;
+      steps.n += went;
+    }
     if (!end || noMacro) {
       WriteOut(open, 1);
       pos = nameStart;
@@ -135,6 +343,15 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         continue;
       }
     }
+    if (*open == ':' && static_cast<size_t>(end - nameStart) > run.macros.longestName &&
+        !NameFits(nameStart, end, run.macros.longestName)) {
+      // Longer than any macro name: no macro, and no need to copy the
+      // reference (tags nested in each other would copy the line again for
+      // each).
+      WriteOut(open, 1);
+      pos = nameStart;
+      continue;
+    }
     ref.assign(nameStart, static_cast<size_t>(end - nameStart));
 
     if (*open == '&') {
@@ -148,9 +365,20 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         WriteOut(open, static_cast<size_t>(end + 1 - open));
         pos = end + 1;
       } else {
-        WarnUndefined(ref, file, line);
-        WriteOut(open, 1);
-        pos = nameStart;
+        WarnNotDefined(file, line, ref.c_str());
+        // The name is scanned again as text: its references come next. When
+        // they are the references its resolution has just tried (as the
+        // resolution sees them), they come out the same here, undefined one
+        // by one: the reference goes out as written and what the resolution
+        // said is said again, instead of resolving each once more.
+        if (ScannedAsResolved(nameStart, end) &&
+            RetellUndefined({nameStart, static_cast<size_t>(end - nameStart)}, file, line)) {
+          WriteOut(open, static_cast<size_t>(end + 1 - open));
+          pos = end + 1;
+        } else {
+          WriteOut(open, 1);
+          pos = nameStart;
+        }
       }
       continue;
     }

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <iterator>
 #include <new>
+#include <random>
 
 namespace scrivel {
 
@@ -29,7 +30,7 @@ void FreeChain(List& list) {
 }  // namespace
 
 void SymbolList::Clear() {
-  if (!indexed) {
+  if (!blockMemory) {
     FreeChain(*this);
   } else {
     // The records' strings give their memory back to the blocks, which go
@@ -43,6 +44,99 @@ void SymbolList::Clear() {
     memory_.Release();
   }
   index.Clear();
+  shadowed.clear();
+  nextOrder = 0;
+  longestName = 0;
+  count = 0;
+  indexed = blockMemory;
+}
+
+SymbolEntry* SymbolList::Find(std::string_view name, uint64_t hash) const {
+  if (name.size() > longestName) return nullptr;
+  if (!indexed) {
+    size_t steps = 1;
+    for (SymbolEntry* entry = first; entry; entry = entry->next, ++steps) {
+      if (entry->name == name) {
+        run.work += steps;
+        return entry;
+      }
+    }
+    run.work += steps;
+    return nullptr;
+  }
+  return index.Find(name, hash);
+}
+
+SymbolEntry* SymbolList::Find(std::string_view name) const {
+  if (name.size() > longestName || !first) return nullptr;
+  return Find(name, indexed ? HashName(name) : 0);
+}
+
+void SymbolList::Enter(SymbolEntry* entry) {
+  entry->order = nextOrder++;
+  longestName = std::max(longestName, entry->name.size());
+  ++count;
+  if (!indexed) {
+    if (count <= kShortList) return;
+    // Grown past a short list: every record so far goes into the index,
+    // in list order, and this one after them.
+    indexed = true;
+    for (SymbolEntry* earlier = first; earlier; earlier = earlier->next) {
+      earlier->hash = HashName(earlier->name);
+      Index(earlier);
+    }
+    entry->hash = HashName(entry->name);
+  }
+  Index(entry);
+}
+
+void SymbolList::Index(SymbolEntry* entry) {
+  SymbolEntry* earlier = index.Find(entry->name, entry->hash);
+  if (!earlier) {
+    index.Insert(entry);
+  } else {
+    // Only a rename makes two records of one name; the earlier stays first.
+    shadowed[std::string(entry->name)].emplace(entry->order, entry);
+  }
+}
+
+void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
+  if (entry->name == name) return;
+  if (!indexed) {
+    // A short list is searched from its head: the first of equal names is
+    // found without any bookkeeping.
+    entry->name = name;
+    entry->hash = HashName(name);
+    longestName = std::max(longestName, entry->name.size());
+    return;
+  }
+  // Off its old name: the next record of that name, if any, comes forward.
+  if (index.Find(entry->name, entry->hash) == entry) {
+    index.Erase(entry);
+    if (auto it = shadowed.find(std::string_view(entry->name)); it != shadowed.end()) {
+      SymbolEntry* next = it->second.begin()->second;
+      it->second.erase(it->second.begin());
+      if (it->second.empty()) shadowed.erase(it);
+      index.Insert(next);
+    }
+  } else if (auto it = shadowed.find(std::string_view(entry->name)); it != shadowed.end()) {
+    it->second.erase(entry->order);
+    if (it->second.empty()) shadowed.erase(it);
+  }
+  // Onto the new one, in list order with any record already there.
+  entry->name = name;
+  entry->hash = HashName(name);
+  longestName = std::max(longestName, entry->name.size());
+  SymbolEntry* there = index.Find(entry->name, entry->hash);
+  if (!there) {
+    index.Insert(entry);
+  } else if (there->order < entry->order) {
+    shadowed[std::string(name)].emplace(entry->order, entry);
+  } else {
+    index.Erase(there);
+    index.Insert(entry);
+    shadowed[std::string(name)].emplace(there->order, there);
+  }
 }
 
 void SymbolList::BlockMemory::Release() {
@@ -75,12 +169,12 @@ void* SymbolList::BlockMemory::do_allocate(size_t bytes, size_t alignment) {
 }
 
 SymbolEntry* SymbolList::NewEntry() {
-  if (!indexed) return new SymbolEntry;
+  if (!blockMemory) return new SymbolEntry;
   return new (memory_.allocate(sizeof(SymbolEntry), alignof(SymbolEntry))) SymbolEntry(&memory_);
 }
 
 void SymbolList::DropEntry(SymbolEntry* entry) {
-  if (!indexed) {
+  if (!blockMemory) {
     delete entry;
   } else {
     entry->~SymbolEntry();  // its place stays unused until the list is cleared
@@ -90,7 +184,18 @@ void SymbolList::DropEntry(SymbolEntry* entry) {
 void MacroList::Clear() {
   FreeChain(*this);
   index.clear();
+  later.clear();
+  nextOrder = 0;
+  longestName = 0;
   firstBytes.reset();
+  firstNoted.reset();
+}
+
+void SeedNameHash(uint64_t seed) { run.hashSeed = seed; }
+
+size_t RunState::NameHash::operator()(const std::string& name) const {
+  run.work += name.size();
+  return static_cast<size_t>(HashName(name));
 }
 
 void ResetRunState() {
@@ -111,6 +216,7 @@ void ResetRunState() {
   std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
   run.symbols.Clear();
   run.macSymbols.Clear();
+  run.macSymbols.blockMemory = false;
   run.macSymbols.indexed = false;
   run.macros.Clear();
   run.CurrentMacro = nullptr;
@@ -133,7 +239,21 @@ void ResetRunState() {
   run.symRunawayGeneration = 0;
   run.symRunaway.clear();
   run.symGiven.clear();
+  run.symLearnedGeneration = 0;
+  run.symLearnedWarnings = 0;
+  run.symUndefined.clear();
+  run.symResolved.clear();
+  run.symLearnedBytes = 0;
+  run.symLog.clear();
+  run.symFound = 0;
+  run.symDeepest = 0;
+  run.symInserted = 0;
+  run.work = 0;
+  run.textIn = 0;
+  // Both lists are empty now, so no stored hash is out of step.
+  run.hashSeed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   run.scanRefs.clear();
+  run.scanEnds.clear();
   run.openFiles.clear();
   run.writeTargets.clear();
   run.filesRead.clear();

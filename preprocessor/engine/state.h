@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -23,6 +24,9 @@
 #include "engine/symbol_index.h"
 
 namespace scrivel {
+
+// The kinds of diagnostic (see Diag below).
+enum class DiagKind { Error, Warning, Notice };
 
 // ---- Symbols ---------------------------------------------------------------
 
@@ -38,6 +42,7 @@ struct SymbolEntry {
   std::pmr::string name;
   std::pmr::string value;
   int16_t inUse = 0;
+  uint64_t order = 0;  // place in its list, for the first of several equal names
 };
 
 // A symbol list in order of first definition. `index` finds a name without a
@@ -46,17 +51,47 @@ struct SymbolList {
   SymbolEntry* first = nullptr;
   SymbolEntry* last = nullptr;
   SymbolIndex index;
-  bool indexed = true;  // the macro symbols are few and renamed in place
-                        // by ".gs attval"; they are searched linearly
+  // Records whose name an earlier record of the list also has, by name and
+  // then list order. Only ".gs attval" makes such names (it renames macro
+  // symbols in place); `index` names the first of them.
+  std::map<std::string, std::map<uint64_t, SymbolEntry*>, std::less<>> shadowed;
+  uint64_t nextOrder = 0;
+  // The longest name the list has held since it was cleared: a text longer
+  // than that names no symbol and need not be hashed.
+  size_t longestName = 0;
+  // The plain symbols live for the run and are many: their records lie in
+  // large blocks. The macro symbols come and go with each expansion and
+  // are allocated one by one.
+  bool blockMemory = true;
+  // A list of the macro symbols' kind is searched from its head while it
+  // is short, as most attribute lists are, and indexed once it grows past
+  // kShortList records (a reference with a thousand attributes).
+  bool indexed = true;
+  size_t count = 0;
+  static constexpr size_t kShortList = 8;
 
   SymbolList() = default;
-  explicit SymbolList(bool indexed_list) : indexed(indexed_list) {}
+  explicit SymbolList(bool block_memory) : blockMemory(block_memory), indexed(block_memory) {}
   SymbolList(const SymbolList&) = delete;
   SymbolList& operator=(const SymbolList&) = delete;
   ~SymbolList() { Clear(); }
   void Clear();
 
-  // A new record, not yet in the chain. The records of an indexed list
+  // The first record of that name in list order, or nullptr.
+  SymbolEntry* Find(std::string_view name) const;
+  SymbolEntry* Find(std::string_view name, uint64_t hash) const;
+  // Enters a record that is appended under its name (before it joins the
+  // chain).
+  void Enter(SymbolEntry* entry);
+  // Gives a record of the list the name `name`, keeping the index in step.
+  void Rename(SymbolEntry* entry, std::string_view name);
+
+ private:
+  void Index(SymbolEntry* entry);
+
+ public:
+
+  // A new record, not yet in the chain. The records of a block-memory list
   // live in large blocks of the host's table memory, one after another: a
   // large header's symbols take a few large pages instead of an allocation
   // and a page of their own each. The macro symbols come and go with each
@@ -110,6 +145,7 @@ struct MacroEntry {
   std::string name;
   std::vector<std::string> lines;
   int16_t inUse = 0;
+  uint64_t order = 0;  // place in the list
 };
 
 struct MacroList {
@@ -118,10 +154,19 @@ struct MacroList {
   // Upper-cased name -> first macro of that name in list order (the first
   // definition of a name stays in force). Kept in step with ".aa" renames.
   std::unordered_map<std::string, MacroEntry*> index;
+  // The later macros of a name that `index` gives to an earlier one, in
+  // list order, so that a rename finds the next one in force without a
+  // walk of the list.
+  std::unordered_map<std::string, std::map<uint64_t, MacroEntry*>> later;
+  uint64_t nextOrder = 0;
   // Every byte that upper-cases to the first byte of a name a macro has
   // had: a tag that begins with another byte is no macro, which settles
-  // most tags without upper-casing or hashing them.
+  // most tags without upper-casing or hashing them. `firstNoted`: the
+  // first bytes whose upper-casing partners are in `firstBytes` already.
   std::bitset<256> firstBytes;
+  std::bitset<256> firstNoted;
+  // The longest name a macro has had: a longer tag names no macro.
+  size_t longestName = 0;
 
   MacroList() = default;
   MacroList(const MacroList&) = delete;
@@ -237,9 +282,62 @@ struct RunState {
   // The name as a resolution was given it, for the message when it gives
   // up; kept here so that a resolution does not allocate.
   std::string symGiven;
+  // What resolutions have learned, valid while symGeneration stays as it
+  // was (every change of a plain or a macro symbol counts): see symbols.cc.
+  uint64_t symLearnedGeneration = 0;
+  int16_t symLearnedWarnings = 0;  // allow_warnings when it was learned
+  struct Message {
+    DiagKind kind;
+    std::string text;  // after the "<file:line>" prefix
+  };
+  // A name no symbol answers to at any step of its resolution: what the
+  // resolution charged, how deep it went, and what it reported.
+  struct Undefined {
+    size_t charged = 0;
+    int levels = 0;
+    std::vector<Message> messages;
+  };
+  // Keyed by the seeded name hash: a learned name costs one pass to find.
+  struct NameHash {
+    size_t operator()(const std::string& name) const;
+  };
+  std::unordered_map<std::string, Undefined, NameHash> symUndefined;
+  // A whole resolution as GetSymbolValue gave it.
+  struct Resolved {
+    int result = 0;
+    int giveUp = 0;
+    std::string text;
+    std::vector<Message> messages;
+  };
+  std::unordered_map<std::string, Resolved, NameHash> symResolved;
+  size_t symLearnedBytes = 0;  // held by the two maps, for their bound
+  // The messages of the resolution in progress, in order; a part of it
+  // that becomes a learned item copies its stretch.
+  std::vector<Message> symLog;
+  uint64_t symFound = 0;   // lookups that found a symbol, ever
+  int symDeepest = 0;      // deepest symDepth the resolution in progress reached
+  // The total text resolutions have inserted, for the work bound.
+  uint64_t symInserted = 0;
 
-  // The line scanner's copies of references, one per macro nesting level.
+  // Steps of scanning, copying and lookup the engine has taken in this
+  // run: every loop over text adds what it passes over. The fuzz targets
+  // hold it against the size of the input and the output, so that a text
+  // that makes some loop go quadratic is caught even when it is fast.
+  uint64_t work = 0;
+  // The text handed to the engine: lines to scan, directive arguments,
+  // names to resolve, attribute texts and body lines that rename
+  // attributes. With the text resolutions insert, the output and the
+  // messages, it is what `work` is held against.
+  uint64_t textIn = 0;
+
+  // The seed of the name hash, new for every run, so that names chosen to
+  // collide in one run do not collide in the next.
+  uint64_t hashSeed = 0;
+
+  // The line scanner's copies of references, one per macro nesting level,
+  // and its table of where references end (see scanner.cc), likewise.
   std::deque<std::string> scanRefs;
+  std::deque<std::vector<int32_t>> scanEnds;
 
   // The files of the run (driver/input_files): those being read right now,
   // innermost last, so cycles and runaway nesting are caught; the files the
@@ -262,8 +360,13 @@ struct RunState {
 extern RunState run;
 
 // Puts every run-wide item back to its start-up value and frees the symbol
-// and macro lists. Does not open or close `outfile`.
+// and macro lists. Does not open or close `outfile`. The name hash gets a
+// new random seed.
 void ResetRunState();
+
+// Gives the name hash a chosen seed, for a test that needs the same table
+// every time. Only while the symbol lists are empty.
+void SeedNameHash(uint64_t seed);
 
 // Ends the run with an exit code (8 for the fatal conditions). The entry
 // point catches it, so an in-process run unwinds instead of leaving the
@@ -281,8 +384,7 @@ struct RunEnded {
 // Error: the text contains "*** ERROR ***"; always shown.
 // Warning: shown only when allow_warnings is set.
 // Notice: not an error but always shown ("Imbedding =>..." and the two
-// misplaced #else/#endif messages).
-enum class DiagKind { Error, Warning, Notice };
+// misplaced #else/#endif messages). (DiagKind is declared at the top.)
 
 // `fmt` is the message text after the prefix, e.g.
 // Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name)

@@ -1,19 +1,22 @@
 #include "engine/symbol_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/state.h"
 
 namespace scrivel {
 
-uint64_t HashName(std::string_view name) {
+uint64_t HashName(std::string_view name) { return HashName(name, run.hashSeed); }
+
+uint64_t HashName(std::string_view name, uint64_t seed) {
   // Eight bytes at a time: names are short, and a reference is hashed once
   // per lookup. The final mixing carries the differences of the last bytes
   // (names such as s00017 and s00018) into the low bits the table uses.
   constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
   const char* p = name.data();
   size_t left = name.size();
-  uint64_t h = 0xcbf29ce484222325ull ^ left;
+  uint64_t h = (0xcbf29ce484222325ull ^ seed) ^ left;
   while (left >= 8) {
     uint64_t word;
     memcpy(&word, p, 8);
@@ -39,10 +42,19 @@ uint64_t HashName(std::string_view name) {
 
 SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
   if (slots_.empty()) return nullptr;
+  // Counted once per lookup, the name's hashing included.
+  size_t steps = name.size();
   for (size_t i = Home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+    ++steps;
     const Slot& slot = slots_[i];
-    if (!slot.entry) return nullptr;
-    if (slot.hash == hash && slot.entry->name == name) return slot.entry;
+    if (!slot.entry) {
+      run.work += steps;
+      return nullptr;
+    }
+    if (slot.hash == hash && slot.entry->name == name) {
+      run.work += steps;
+      return slot.entry;
+    }
   }
 }
 
@@ -57,9 +69,33 @@ const SymbolEntry* SymbolIndex::Candidate(uint64_t hash) const {
 void SymbolIndex::Insert(SymbolEntry* entry) {
   if (2 * (count_ + 1) > slots_.size()) Grow();
   size_t i = Home(entry->hash);
-  while (slots_[i].entry) i = (i + 1) & (slots_.size() - 1);
+  while (slots_[i].entry) {
+    ++run.work;
+    i = (i + 1) & (slots_.size() - 1);
+  }
   slots_[i] = Slot{entry->hash, entry};
   ++count_;
+}
+
+void SymbolIndex::Erase(const SymbolEntry* entry) {
+  const size_t mask = slots_.size() - 1;
+  size_t hole = Home(entry->hash);
+  while (slots_[hole].entry != entry) {
+    ++run.work;
+    hole = (hole + 1) & mask;
+  }
+  // Linear probing: every later slot of the run whose home does not lie
+  // after the hole moves back into it, so no lookup meets a gap too early.
+  for (size_t i = (hole + 1) & mask; slots_[i].entry; i = (i + 1) & mask) {
+    ++run.work;
+    const size_t home = Home(slots_[i].hash);
+    const bool between = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+    if (between) continue;
+    slots_[hole] = slots_[i];
+    hole = i;
+  }
+  slots_[hole] = Slot{0, nullptr};
+  --count_;
 }
 
 void SymbolIndex::Grow() {
@@ -75,8 +111,12 @@ void SymbolIndex::Grow() {
 }
 
 void SymbolIndex::Clear() {
-  // The array goes too: a run after a large one starts small again.
-  std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+  if (count_ == 0) return;
+  if (slots_.size() <= 64) {
+    std::fill(slots_.begin(), slots_.end(), Slot{0, nullptr});
+  } else {
+    std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+  }
   count_ = 0;
 }
 

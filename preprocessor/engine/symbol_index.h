@@ -30,8 +30,10 @@ inline void PrefetchLine(const void* p) {
 #endif
 }
 
-// The hash every lookup of a symbol name uses.
+// The hash every lookup of a symbol name uses, under the run's seed
+// (run.hashSeed), so that no fixed set of names collides in every run.
 uint64_t HashName(std::string_view name);
+uint64_t HashName(std::string_view name, uint64_t seed);
 
 // From engine/host.h (which cannot be included here: it needs the state).
 void* HostAllocateTable(size_t bytes);
@@ -71,7 +73,12 @@ class SymbolIndex {
   // Adds a record whose name is not in the index yet; its `hash` member
   // must already be set.
   void Insert(SymbolEntry* entry);
+  // Takes out a record that is in the index.
+  void Erase(const SymbolEntry* entry);
 
+  // Empties the index. A large array goes (a run after a large one starts
+  // small again); the smallest stays, since the macro symbols are emptied
+  // after every expansion.
   void Clear();
   size_t size() const { return count_; }
 

@@ -1,5 +1,10 @@
 #include "engine/symbols.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -16,6 +21,13 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 // without end.
 constexpr size_t kCallCost = 16;
 
+// What resolutions have learned (run.symUndefined, run.symResolved) holds at
+// most this much text and this many names; past either, it is forgotten and
+// learned afresh. Few names recur from one line to the next, and a small
+// table stays in the caches.
+constexpr size_t kLearnedLimit = size_t{8} << 20;
+constexpr size_t kLearnedNames = 4096;
+
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
 bool Charge(size_t bytes) {
@@ -25,14 +37,77 @@ bool Charge(size_t bytes) {
   return false;
 }
 
+// Set while GetSymbolValue resolves: its messages then also go to run.symLog.
+bool logging = false;
+
+void Emit(DiagKind kind, const char* file, long line, std::string text) {
+  Diag(kind, file, line, "%s", text.c_str());
+  run.work += text.size();
+  if (logging) run.symLog.push_back(RunState::Message{kind, std::move(text)});
+}
+
+// A message of a resolution: shown as Diag shows it and, while a
+// resolution runs, kept so that what is learned from it can say it again.
+__attribute__((format(printf, 4, 5))) void Report(DiagKind kind, const char* file, long line,
+                                                 const char* fmt, ...) {
+  if (kind == DiagKind::Warning && !run.allow_warnings) return;
+  va_list args;
+  va_start(args, fmt);
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = vsnprintf(small, sizeof small, fmt, args);
+  va_end(args);
+  std::string text;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    text.resize(static_cast<size_t>(n));
+    vsnprintf(text.data(), text.size() + 1, fmt, again);
+  }
+  va_end(again);
+  Emit(kind, file, line, std::move(text));
+}
+
+// Says again what a learned resolution said, at the place of this one.
+void Replay(const std::vector<RunState::Message>& messages, const char* file, long line) {
+  for (const RunState::Message& m : messages) Emit(m.kind, file, line, m.text);
+}
+
+// What was learned holds while no symbol has changed and the warnings are
+// shown or not as they were.
+void CheckLearned() {
+  if (run.symLearnedGeneration == run.symGeneration &&
+      run.symLearnedWarnings == run.allow_warnings && run.symLearnedBytes <= kLearnedLimit &&
+      run.symUndefined.size() + run.symResolved.size() <= kLearnedNames) {
+    return;
+  }
+  run.work += run.symUndefined.size() + run.symResolved.size();
+  run.symUndefined.clear();
+  run.symResolved.clear();
+  run.symLearnedBytes = 0;
+  run.symLearnedGeneration = run.symGeneration;
+  run.symLearnedWarnings = run.allow_warnings;
+}
+
+size_t MessageBytes(const std::vector<RunState::Message>& messages) {
+  size_t bytes = 0;
+  for (const RunState::Message& m : messages) bytes += m.text.size() + sizeof m;
+  return bytes;
+}
+
 // The first "&" at or after text[from] that begins a unit, or npos.
-size_t FindAmpersand(const std::string& text, size_t from) {
-  const char* s = text.c_str();
+size_t FindAmpersand(std::string_view text, size_t from) {
+  const char* s = text.data();
   if (LeadTableEmpty()) {
     const void* hit = memchr(s + from, '&', text.size() - from);
-    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : std::string::npos;
+    const size_t at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : text.size();
+    run.work += at - from + 1;
+    return hit ? at : std::string::npos;
   }
+  // The text is terminated where it ends (see Text below).
   const char* hit = strstr(s + from, "&");
+  run.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
   return hit ? static_cast<size_t>(hit - s) : std::string::npos;
 }
 
@@ -47,46 +122,264 @@ bool HasReference(std::string_view text) {
   return false;
 }
 
-// The period that closes the reference whose "&" is at text[amp]: every
-// nested "&" needs a period of its own. npos when the text ends first.
-size_t ReferenceEnd(const std::string& text, size_t amp) {
-  const char* s = text.c_str();
-  int depth = 1;
-  for (size_t i = amp + 1; s[i];) {
-    if (s[i] == '.') {
-      if (--depth == 0) return i;
-    } else if (s[i] == '&') {
-      ++depth;
-    }
-    i += UnitLength(s + i);
+// The text a resolution works on, as a gap buffer: the part before the scan
+// point, which only the final lookup reads again, lies at the front; the
+// rest lies at the back. A value put in place of a reference is written just
+// before the rest, so inserting it costs its own length and not the length
+// of what follows it, however many references a long value holds.
+class Text {
+ public:
+  explicit Text(std::string& buffer) : buf_(buffer) {}
+
+  void Assign(std::string_view text) {
+    if (buf_.size() < text.size() + 1) buf_.resize(text.size() + 1);
+    done_ = 0;
+    rest_ = buf_.size() - 1 - text.size();
+    memcpy(buf_.data() + rest_, text.data(), text.size());
+    buf_.back() = '\0';  // the rest is terminated, for the unit-stepping search
+    run.work += text.size();
   }
-  return std::string::npos;
+
+  // The rest, from the scan point to the end (terminated).
+  std::string_view Rest() const { return {buf_.data() + rest_, buf_.size() - 1 - rest_}; }
+
+  // Moves the first `keep` bytes of the rest to the front part, drops the
+  // next `drop` and puts `value` where they were.
+  void Replace(size_t keep, size_t drop, std::string_view value) {
+    memmove(buf_.data() + done_, buf_.data() + rest_, keep);
+    done_ += keep;
+    rest_ += keep + drop;
+    if (rest_ - done_ < value.size()) Widen(value.size());
+    rest_ -= value.size();
+    memcpy(buf_.data() + rest_, value.data(), value.size());
+    run.work += keep + value.size();
+  }
+
+  void CopyTo(std::string& text) const {
+    const std::string_view rest = Rest();
+    text.assign(buf_.data(), done_);
+    text.append(rest);
+    run.work += done_ + rest.size();
+  }
+
+  size_t Size() const { return done_ + Rest().size(); }
+
+ private:
+  void Widen(size_t need) {
+    const std::string_view rest = Rest();
+    const size_t size = std::max(2 * buf_.size(), done_ + need + rest.size() + 1 + 64);
+    std::string wider(size, '\0');
+    memcpy(wider.data(), buf_.data(), done_);
+    memcpy(wider.data() + size - 1 - rest.size(), rest.data(), rest.size());
+    run.work += done_ + rest.size();
+    buf_.swap(wider);
+    rest_ = buf_.size() - 1 - rest.size();
+  }
+
+  std::string& buf_;
+  size_t done_ = 0;
+  size_t rest_ = 0;
+};
+
+// Where the references of a text close, found once: `upTo[d]` is, for the
+// unit that lies d bytes before the end of the text, the distance from the
+// end of the period that closes a reference whose name begins there (every
+// nested "&" needs a period of its own), or 0 when the text ends first.
+// What lies after a place alone decides it, so the entries of the part of
+// the text that a replacement leaves alone stay right, and the table is
+// only ever filled once more for the inserted value.
+//
+// With double-byte text a search steps from a unit to the next: the step
+// from a place depends on the byte there and the one after it alone, so an
+// entry is kept for every byte, whether or not a search ever begins there.
+// As the search does, an "&" or "." counts by its byte value wherever a
+// unit begins, even as a lead byte, and is stepped over with its unit.
+class ReferenceEnds {
+ public:
+  explicit ReferenceEnds(std::vector<uint32_t>& table) : upTo_(table) {}
+
+  void Start(size_t size) {
+    if (upTo_.size() < size + 1) upTo_.resize(size + 1);
+    upTo_[0] = 0;
+    valid_ = 0;
+  }
+
+  // After a replacement: only the last `kept` bytes are as they were; the
+  // text is now `size` bytes long.
+  void Changed(size_t kept, size_t size) {
+    if (upTo_.size() < size + 1) upTo_.resize(size + 1);
+    valid_ = std::min(valid_, kept);
+  }
+
+  // `rest` ends where the text ends; the reference's "&" is rest[amp].
+  // The position in `rest` of its closing period, or npos.
+  size_t End(std::string_view rest, size_t amp) {
+    const size_t size = rest.size();
+    const size_t from = size - amp - 1;  // distance of the name's start
+    if (from == 0) return std::string::npos;
+    if (valid_ < from) {
+      const bool singleByte = LeadTableEmpty();
+      // The length of the unit d bytes before the end (the last byte is
+      // followed by the terminator).
+      auto unit = [&](size_t d) -> size_t {
+        return !singleByte && d >= 2 && IsDBCSChar(static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
+      };
+      for (size_t d = valid_ + 1; d <= from; ++d) {
+        const char c = rest[size - d];
+        if (c == '.') {
+          upTo_[d] = static_cast<uint32_t>(d);
+        } else if (c == '&') {
+          // Past the nested reference first, then on from after its period.
+          const uint32_t nested = upTo_[d - unit(d)];
+          upTo_[d] = nested ? upTo_[nested - unit(nested)] : 0;
+        } else {
+          upTo_[d] = upTo_[d - unit(d)];
+        }
+      }
+      run.work += from - valid_;
+      valid_ = from;
+    }
+    const uint32_t at = upTo_[from];
+    return at ? size - at : std::string::npos;
+  }
+
+ private:
+  std::vector<uint32_t>& upTo_;
+  size_t valid_ = 0;
+};
+
+// The scratch of one nesting level of resolution.
+struct LevelScratch {
+  std::string text;
+  std::vector<uint32_t> ends;
+  std::string inner;
+};
+
+LevelScratch& Scratch(int depth) {
+  static std::deque<LevelScratch> levels;
+  while (levels.size() <= static_cast<size_t>(depth)) levels.emplace_back();
+  return levels[static_cast<size_t>(depth)];
 }
 
+int Resolve(std::string& text, const char* file, long line);
+
+// Resolves the name of a reference inside a text being resolved. A name no
+// symbol answered to before (while no symbol has changed) is not resolved
+// again: what it charged and said is charged and said once more, provided
+// that it fits the budget and the depth left exactly as it did before.
+//
+// When no symbol answered, *learned is what is known of the name.
+int ResolveNested(std::string& name, const char* file, long line,
+                  const RunState::Undefined** learned) {
+  *learned = nullptr;
+  if (!run.symUndefined.empty()) {
+    if (auto it = run.symUndefined.find(name); it != run.symUndefined.end()) {
+      const RunState::Undefined& known = it->second;
+      if (run.symDepth + known.levels <= kMaxSymbolDepth &&
+          run.symBuilt + known.charged <= kSymbolTextBudget) {
+        run.symBuilt += known.charged;
+        Replay(known.messages, file, line);
+        *learned = &known;
+        return 0;
+      }
+    }
+  }
+  const uint64_t foundBefore = run.symFound;
+  const size_t builtBefore = run.symBuilt;
+  const size_t logBefore = run.symLog.size();
+  const int deepestBefore = run.symDeepest;
+  run.symDeepest = run.symDepth;
+  const int found = Resolve(name, file, line);
+  if (!found && !run.symGiveUp && run.symFound == foundBefore) {
+    // No lookup found anything, so no mark, budget or depth of the moment
+    // entered into the outcome but through what is recorded here.
+    RunState::Undefined known;
+    known.charged = run.symBuilt - builtBefore;
+    known.levels = run.symDeepest - run.symDepth;
+    known.messages.assign(run.symLog.begin() + static_cast<long>(logBefore), run.symLog.end());
+    run.symLearnedBytes += name.size() + MessageBytes(known.messages) + 64;
+    *learned = &run.symUndefined.emplace(name, std::move(known)).first->second;
+  }
+  run.symDeepest = std::max(deepestBefore, run.symDeepest);
+  return found;
+}
+
+// How a chain of first references would end: a text whose first "&" opens
+// a reference whose name's first "&" opens another, and so on, is resolved
+// by descending that chain before anything else happens, each step one
+// level deeper and kCallCost dearer. When the chain reaches the depth limit
+// (or spends the budget) the resolution gives up, and it is told at once
+// here instead of after copying the text at every level. `depth` is the
+// level of the call that resolves `rest`.
+int ChainGivesUp(std::string_view rest, ReferenceEnds& ends, int depth) {
+  size_t amp = FindAmpersand(rest, 0);
+  size_t limit = rest.size();
+  size_t built = run.symBuilt;
+  for (int level = depth;; ++level) {
+    if (amp == std::string::npos || amp >= limit) return 0;
+    const size_t end = ends.End(rest, amp);
+    if (end == std::string::npos || end > limit) return 0;
+    // The nested call for this reference.
+    if (level >= kMaxSymbolDepth) return kGaveUpDepth;
+    built += kCallCost;
+    if (built > kSymbolTextBudget) return kGaveUpLength;
+    limit = end;
+    amp = FindAmpersand(rest, amp + 1);
+  }
+}
+
+// Set for the nested call that resolves the first reference of a text whose
+// chain of first references ChainGivesUp has found harmless: the chain of
+// that call's text is the rest of the same chain.
+bool chainKnown = false;
+
 int Resolve(std::string& text, const char* file, long line) {
+  const bool knownChain = chainKnown;
+  chainKnown = false;
   if (run.symDepth >= kMaxSymbolDepth) {
     run.symGiveUp = kGaveUpDepth;
     return 0;
   }
   if (!Charge(kCallCost)) return 0;
   ++run.symDepth;
+  run.symDeepest = std::max(run.symDeepest, run.symDepth);
   const size_t marksBefore = run.symMarked.size();
+  LevelScratch& scratch = Scratch(run.symDepth);
+  Text work(scratch.text);
+  ReferenceEnds ends(scratch.ends);
+  std::string& inner = scratch.inner;
   int result = 0;
-  size_t scan = 0;
+  size_t scan = 0;  // in the rest
+  work.Assign(text);
+  ends.Start(text.size());
+  if (!knownChain) {
+    if (const int why = ChainGivesUp(work.Rest(), ends, run.symDepth)) {
+      run.symGiveUp = why;
+      goto done;
+    }
+  }
+  {
+  bool firstReference = true;
   for (;;) {
     // Replace the references at or after the scan point.
     for (;;) {
-      const size_t a = FindAmpersand(text, scan);
+      const std::string_view rest = work.Rest();
+      const size_t a = FindAmpersand(rest, scan);
       if (a == std::string::npos) break;
-      const size_t end = ReferenceEnd(text, a);
+      const size_t end = ends.End(rest, a);
       if (end == std::string::npos) {
-        Diag(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
+        Report(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
         scan = a + 1;
         continue;
       }
-      std::string inner = text.substr(a + 1, end - a - 1);
+      inner.assign(rest.data() + a + 1, end - a - 1);
+      run.work += inner.size();
       const size_t reportsBefore = run.symRecursive.size();
-      const int found = Resolve(inner, file, line);
+      const RunState::Undefined* learned = nullptr;
+      chainKnown = firstReference && scan == 0;
+      firstReference = false;
+      const int found = ResolveNested(inner, file, line, &learned);
+      chainKnown = false;
       if (run.symGiveUp) goto done;
       // A reference that the inner resolution found recursive is still in
       // its value. If this call is not resolving that symbol itself, trying
@@ -99,26 +392,44 @@ int Resolve(std::string& text, const char* file, long line) {
       }
       if (found) {
         if (!Charge(inner.size())) goto done;
-        text.replace(a, end + 1 - a, inner);
+        run.symInserted += inner.size();
+        const size_t kept = rest.size() - end - 1;
+        work.Replace(a, end + 1 - a, inner);
+        ends.Changed(kept, work.Rest().size());
         // The inserted value may hold references of its own.
-        scan = rescan ? a : a + inner.size();
+        scan = rescan ? 0 : inner.size();
       } else {
-        WarnUndefined(inner, file, line);
+        WarnNotDefined(file, line, inner.c_str());
         scan = a + 1;
+        // The references inside the name come next, and each has its end
+        // inside the name: they are the ones the name's own resolution has
+        // just tried, in the same order, with the same outcome and
+        // messages, one level less deep. Unless the budget would run out
+        // on the way, they are taken as tried: what they charge (all the
+        // name's resolution charged but its own call) is charged and what
+        // they said is said again.
+        if (learned && run.symBuilt + (learned->charged - kCallCost) <= kSymbolTextBudget) {
+          run.symBuilt += learned->charged - kCallCost;
+          Replay(learned->messages, file, line);
+          scan = end;
+        }
       }
     }
 
     // Look the whole text up as a name.
-    SymbolEntry* symbol = FindSymbol(text);
+    SymbolEntry* symbol = nullptr;
+    if (work.Size() <= std::max(run.symbols.longestName, run.macSymbols.longestName)) {
+      work.CopyTo(text);
+      symbol = FindSymbol(text);
+    }
     if (!symbol) break;
     if (symbol->inUse) {
-      Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
-           symbol->name.c_str());
+      Report(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
+             symbol->name.c_str());
       run.symRecursive.push_back(symbol);
       break;
     }
     if (!Charge(symbol->value.size())) break;
-    text = symbol->value;
     result = 1;
     // The mark stays until this call ends, so a symbol that a later lookup
     // of this same call reaches again is reported as recursive instead of
@@ -126,8 +437,12 @@ int Resolve(std::string& text, const char* file, long line) {
     symbol->inUse = 1;
     run.symMarked.push_back(symbol);
     scan = 0;
-    if (!HasReference(text)) break;
+    work.Assign(symbol->value);
+    ends.Start(symbol->value.size());
+    if (!HasReference(symbol->value)) break;
   }
+  }
+  work.CopyTo(text);
 done:
   for (size_t i = marksBefore; i < run.symMarked.size(); ++i) run.symMarked[i]->inUse = 0;
   run.symMarked.resize(marksBefore);
@@ -137,25 +452,38 @@ done:
 
 }  // namespace
 
+bool RetellUndefined(std::string_view name, const char* file, long line) {
+  if (run.symLearnedGeneration != run.symGeneration || run.symUndefined.empty()) return false;
+  run.work += name.size();
+  auto it = run.symUndefined.find(std::string(name));
+  if (it == run.symUndefined.end()) return false;
+  Replay(it->second.messages, file, line);
+  return true;
+}
+
+void WarnNotDefined(const char* file, long line, const char* name) {
+  // The entity references that the markup reserves and that quillet writes
+  // are meant to pass through.
+  if (strcmp(name, "amp") == 0 || strcmp(name, "colon") == 0 || strcmp(name, "numsign") == 0) return;
+  Report(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name);
+}
+
 SymbolEntry* FindSymbol(std::string_view name) {
-  for (SymbolEntry* entry = run.macSymbols.first; entry; entry = entry->next) {
-    if (entry->name == name) return entry;
+  SymbolEntry* found = run.macSymbols.first ? run.macSymbols.Find(name) : nullptr;
+  if (!found && name.size() <= run.symbols.longestName) {
+    found = run.symbols.index.Find(name, HashName(name));
   }
-  return run.symbols.index.Find(name);
+  if (found) ++run.symFound;
+  return found;
 }
 
 void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList& list,
                       const char* file, long line) {
   ++run.symGeneration;
-  SymbolEntry* existing = nullptr;
-  const uint64_t hash = HashName(name);
-  if (list.indexed) {
-    existing = list.index.Find(name, hash);
-  } else {
-    for (SymbolEntry* entry = list.first; entry && !existing; entry = entry->next) {
-      if (entry->name == name) existing = entry;
-    }
-  }
+  run.work += name.size() + value.size();
+  run.textIn += name.size() + value.size();
+  const uint64_t hash = list.indexed ? HashName(name) : 0;
+  SymbolEntry* existing = list.Find(name, hash);
 
   if (existing) {
     try {
@@ -180,7 +508,7 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
     entry->hash = hash;
     entry->name = name;
     entry->value = value;
-    if (list.indexed) list.index.Insert(entry);
+    list.Enter(entry);
   } catch (const std::bad_alloc&) {
     if (entry) list.DropEntry(entry);
     if (file) {
@@ -200,16 +528,12 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
   list.last = entry;
 }
 
-void WarnUndefined(const std::string& name, const char* file, long line) {
-  if (!run.allow_warnings || name == "amp" || name == "colon" || name == "numsign") return;
-  Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name.c_str());
-}
-
 int SetSymbol(const char* args, const char* file, long line) {
   // Reused: a header loaded with ".imd" or a long list of ".nameit" lines
   // comes through here once per symbol.
   static std::string symbolWord;
   static std::string textWord;
+  run.textIn += strlen(args);
   GetNextToken(args, symbolWord);
   GetNextToken(nullptr, textWord);
   if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
@@ -244,6 +568,8 @@ const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined)
     if (undefined) *undefined = true;
     return nullptr;
   }
+  // The two searches for "&" and the copy of the value, at once.
+  run.work += name.size() + 2 * symbol->value.size();
   if (symbol->inUse || HasReference(symbol->value) ||
       symbol->value.size() + kCallCost > kSymbolTextBudget) {
     return nullptr;
@@ -252,6 +578,7 @@ const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined)
 }
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
+  run.textIn += text.size();
   bool undefined = false;
   if (const std::pmr::string* value = PlainSymbolValue(text, &undefined)) {
     text = *value;
@@ -273,9 +600,54 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
   }
   std::string& given = run.symGiven;
   given = text;
+  run.work += text.size();
   int result = 0;
   if (!run.symGiveUp) {
-    result = Resolve(text, file, line);
+    // A name resolved before, while no symbol has changed, resolves the
+    // same way again, with the same messages: they are said again and the
+    // text is taken as it came out, without the work.
+    CheckLearned();
+    bool learned = false;
+    if (auto it = run.symResolved.find(text); it != run.symResolved.end()) {
+      const RunState::Resolved& known = it->second;
+      Replay(known.messages, file, line);
+      text = known.text;
+      run.work += known.text.size();
+      run.symGiveUp = known.giveUp;
+      result = known.result;
+      learned = true;
+    } else if (auto undef = run.symUndefined.find(text); undef != run.symUndefined.end()) {
+      Replay(undef->second.messages, file, line);
+      result = 0;
+      learned = true;
+    }
+    if (!learned) {
+      run.symLog.clear();
+      run.symDeepest = 0;
+      const uint64_t foundBefore = run.symFound;
+      logging = true;
+      result = Resolve(text, file, line);
+      logging = false;
+      if (run.symGiveUp) text = given;
+      if (!run.symGiveUp && !result && run.symFound == foundBefore) {
+        RunState::Undefined known;
+        known.charged = run.symBuilt;
+        known.levels = run.symDeepest;
+        run.symLearnedBytes += given.size() + MessageBytes(run.symLog) + 64;
+        known.messages = std::move(run.symLog);
+        run.symUndefined.emplace(given, std::move(known));
+      } else if (!(run.symGiveUp && plainOnly)) {
+        // (A runaway name without macro symbols is remembered below.)
+        RunState::Resolved known;
+        known.result = result;
+        known.giveUp = run.symGiveUp;
+        known.text = text;
+        run.symLearnedBytes += given.size() + text.size() + MessageBytes(run.symLog) + 64;
+        known.messages = std::move(run.symLog);
+        run.symResolved.emplace(given, std::move(known));
+      }
+      run.symLog.clear();
+    }
     if (!run.symGiveUp) return result;
     text = given;
     if (plainOnly) {

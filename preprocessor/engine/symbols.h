@@ -30,13 +30,19 @@ int SetSymbol(const char* args, const char* file, long line);
 // runaway value from an undefined name).
 int GetSymbolValue(std::string& text, const char* file, long line);
 
-// The warning for a reference to a name that is not a symbol. The entity
-// references that the markup reserves and that quillet writes (&amp.,
-// &colon., &numsign.) are meant to pass through, and are not reported.
-void WarnUndefined(const std::string& name, const char* file, long line);
-
 constexpr int kMaxSymbolDepth = 250;
 constexpr size_t kSymbolTextBudget = size_t{1} << 20;
+
+// The warning for a reference whose name no symbol has (shown with -W):
+// the line scanner's and a resolution's alike. The entity references that
+// the markup reserves and that quillet writes (&amp., &colon., &numsign.)
+// are meant to pass through, and are not reported.
+void WarnNotDefined(const char* file, long line, const char* name);
+
+// When `name` is known (while no symbol has changed) as a name no symbol
+// answers to at any step of its resolution: says again what its resolution
+// said, at this place, and gives true. Otherwise false, and says nothing.
+bool RetellUndefined(std::string_view name, const char* file, long line);
 
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.

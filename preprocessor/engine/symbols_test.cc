@@ -119,7 +119,7 @@ TEST_F(Symbols, MacroSymbolsHidePlainOnesAndAreFoundAfterARename) {
   PutSymbolInTable("text", "attribute 2", run.macSymbols, "f.vmk", 1);
   EXPECT_EQ(run.macSymbols.first, run.macSymbols.last) << "one record per name";
   EXPECT_EQ(Value("text"), "attribute 2");
-  run.macSymbols.first->name = "renamed";  // as an attribute rename does it
+  run.macSymbols.Rename(run.macSymbols.first, "renamed");  // as an attribute rename does it
   EXPECT_EQ(Value("renamed"), "attribute 2");
   EXPECT_EQ(Value("text"), "plain");
 }
@@ -279,6 +279,137 @@ TEST_F(Symbols, RecordsNamesAndValuesSurviveTheBlocksTheyShare) {
   EXPECT_EQ(Value("huge"), "<undefined>");
   PutSymbolInTable("again", "after a clear", run.symbols, nullptr, 0);
   EXPECT_EQ(Value("again"), "after a clear");
+}
+
+// A name that no symbol answers to, at any step of its resolution, is
+// remembered as such with what it said: asked again, it says the same for a
+// fraction of the work, until a symbol changes.
+TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
+  CapturedRun capture;
+  run.allow_warnings = 1;
+  Define({{"other", "o"}});
+  // Fifteen references nested in each other, none defined: every level
+  // tries the references inside its name again, 32 767 resolutions and as
+  // many warnings in all.
+  const std::string nested = std::string(15, '&') + "X" + std::string(15, '.');
+  const std::string given = nested.substr(1, nested.size() - 2);  // as the scanner hands it
+  auto resolve = [&](std::string* said, uint64_t* work) {
+    const size_t before = capture.Messages().size();
+    const uint64_t workBefore = run.work;
+    std::string text = given;
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+    EXPECT_EQ(text, given);
+    EXPECT_EQ(run.symGiveUp, 0);
+    *said = capture.Messages().substr(before);
+    *work = run.work - workBefore;
+  };
+  std::string first, second;
+  uint64_t firstWork = 0, secondWork = 0;
+  resolve(&first, &firstWork);
+  resolve(&second, &secondWork);
+  const std::string warning = "<f.vmk:      3>  Symbol =>X<= not defined. Symbol ignored.\n";
+  size_t count = 0;
+  for (size_t at = first.find(warning); at != std::string::npos; at = first.find(warning, at + 1)) ++count;
+  EXPECT_EQ(count, 8192u) << "the innermost name is tried at every level";
+  EXPECT_EQ(second, first);
+  // The second time only says again what the first said.
+  EXPECT_LT(secondWork, 2 * second.size());
+  EXPECT_LT(firstWork, 4 * first.size());
+  ExpectNoMarks();
+
+  // Once X is defined the name resolves anew.
+  Define({{"X", "other"}});
+  std::string text = given;
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+  // "&X." gives o (X gives other, other gives o); the levels around it,
+  // each not found as a whole, keep what their later references gave.
+  EXPECT_EQ(text, std::string(12, '&') + "o" + std::string(12, '.'));
+
+  // Without -W nothing is said, and the first resolution already learns
+  // the names inside as it goes: tens of steps for each of its 29 bytes,
+  // not one resolution for each of the 16 383 the rule asks for.
+  {
+    CapturedRun quiet;  // a fresh run: nothing learned, no -W
+    std::string text = given;
+    const uint64_t before = run.work;
+    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+    EXPECT_LT(run.work - before, 64 * given.size());
+    EXPECT_EQ(quiet.Messages(), "");
+  }
+}
+
+// The learned names answer the same at any depth and with any budget left,
+// or not at all: a name that fitted when it was learned but does not fit
+// where it is met again is resolved afresh, and gives up the same way.
+TEST_F(Symbols, LearnedNamesKeepTheDepthLimit) {
+  CapturedRun capture;
+  // Fifteen references nested in each other, undefined: learned at the
+  // top, where they fit the depth limit of 250.
+  const std::string nested = std::string(15, '&') + "X" + std::string(15, '.');
+  std::string text = nested;
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 4), 0);
+  EXPECT_EQ(run.symGiveUp, 0);
+  // The same reference met 241 levels down, at the end of a chain of
+  // symbols, goes past the limit.
+  PutSymbolInTable("c0", nested, run.symbols, "f.vmk", 1);
+  for (int i = 1; i <= 240; ++i) {
+    PutSymbolInTable("c" + std::to_string(i), "&c" + std::to_string(i - 1) + ".", run.symbols,
+                     "f.vmk", 1);
+  }
+  text = nested;  // learned afresh after the definitions
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 4), 0);
+  text = "c240";
+  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 5), 0);
+  EXPECT_EQ(run.symGiveUp, 1);
+  EXPECT_EQ(capture.Messages(),
+            "<f.vmk:      5> *** ERROR *** Symbol nested too deeply =>c240<=. Symbol ignored.\n");
+  ExpectNoMarks();
+}
+
+// Attribute renames by ".gs attval" may give two macro symbols one name;
+// the first in list order is the one found, and renaming it away uncovers
+// the next. The same whether the list is short (searched from its head) or
+// long enough to be indexed.
+TEST_F(Symbols, RenamedMacroSymbolsKeepListOrder) {
+  for (int padding : {0, 20}) {
+    SCOPED_TRACE(padding);
+    CapturedRun capture;
+    for (int i = 0; i < padding; ++i) {
+      PutSymbolInTable("p" + std::to_string(i), "pad", run.macSymbols, "f.vmk", 1);
+    }
+    PutSymbolInTable("title", "first", run.macSymbols, "f.vmk", 1);
+    PutSymbolInTable("TITLE", "second", run.macSymbols, "f.vmk", 1);
+    PutSymbolInTable("Title", "third", run.macSymbols, "f.vmk", 1);
+    EXPECT_EQ(run.macSymbols.indexed, padding > 0);
+    SymbolEntry* first = FindSymbol("title");
+    SymbolEntry* second = FindSymbol("TITLE");
+    SymbolEntry* third = FindSymbol("Title");
+    ASSERT_TRUE(first && second && third);
+    const struct {
+      SymbolEntry* entry;
+      const char* to;
+      const char* found;  // then the value found under TITLE
+    } steps[] = {
+        {first, "TITLE", "first"},   // two of that name: the earlier wins
+        {third, "TITLE", "first"},   // a later one stays behind
+        {first, "lower", "second"},  // the next in list order comes forward
+        {second, "other", "third"},
+        {third, "gone", "<undefined>"},
+        {first, "TITLE", "first"},
+    };
+    for (const auto& step : steps) {
+      run.macSymbols.Rename(step.entry, step.to);
+      EXPECT_EQ(Value("TITLE"), step.found) << step.to;
+    }
+    EXPECT_EQ(FindSymbol("lower"), nullptr);
+    EXPECT_EQ(FindSymbol("other"), second);
+    EXPECT_EQ(FindSymbol("gone"), third);
+    // A value stored under a name goes to the first record of that name.
+    PutSymbolInTable("TITLE", "replaced", run.macSymbols, "f.vmk", 1);
+    EXPECT_EQ(std::string(first->value), "replaced");
+    run.macSymbols.Clear();
+    EXPECT_EQ(Value("TITLE"), "<undefined>");
+  }
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ int GetNextToken(const char* text, std::string& out) {
   std::string& buf = run.tokText;
   if (text) {
     buf.assign(text);
+    run.work += buf.size();  // the copy; each token adds its own stretch below
     run.tokLen = static_cast<long>(buf.size());
     run.tokPos = 0;
   }
@@ -150,6 +151,7 @@ int GetNextToken(const char* text, std::string& out) {
 
   bool quoted = false;
   const size_t i = TokenEnd(s, start, buf.size(), &quoted);
+  run.work += i - static_cast<size_t>(run.tokPos < 0 ? 0 : run.tokPos) + 1;
   const int result = quoted ? kQuotedToken : kPlainToken;
 
   unsigned char stop = static_cast<unsigned char>(s[i]);
