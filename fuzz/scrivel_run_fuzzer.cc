@@ -135,13 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < end; ++i) {
       const char c = static_cast<char>(data[i]);
       if (c == ' ') {
-        if (!word.empty()) args.push_back(word);
+        // -MF writes the file it names, which a fuzzer must not choose.
+        if (!word.empty() && word.compare(0, 3, "-MF") != 0) args.push_back(word);
         word.clear();
       } else if (c != '\0') {
         word += c;
       }
     }
-    if (!word.empty()) args.push_back(word);
+    if (!word.empty() && word.compare(0, 3, "-MF") != 0) args.push_back(word);
     if (end < size) ++end;  // the line feed
     data += end;
     size -= end;
@@ -158,8 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unlink(g_output.c_str());
   g_messageBytes = 0;
   const int code = scrivel::RunScrivel(static_cast<int>(argv.size()), argv.data());
-  if (code != 0 && code != 8) abort();
-  if (code == 0) CheckRunEndedClean();
+  // 4: -E and an error, a run that completed all the same.
+  if (code != 0 && code != 4 && code != 8) abort();
+  if (code != 8) CheckRunEndedClean();
   fflush(g_sink);
   CheckWork();
   scrivel::run.msgout = g_sink;
