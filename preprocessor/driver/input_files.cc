@@ -129,39 +129,6 @@ bool LineReader::Fill() {
   return true;
 }
 
-LineReader::Piece LineReader::Read(char* line) {
-  Piece piece;
-  size_t n = 0;
-  size_t text = kNoNul;
-  bool first = true;
-  while (n < limit_) {
-    if (begin_ == end_ && !Fill()) break;
-    const size_t want = std::min(end_ - begin_, limit_ - n);
-    const char* from = block_ + begin_;
-    const LineSurvey survey = SurveyLine(from, from + want);
-    const char* stop = survey.stop;
-    if (stop != from + want && *stop == '\0') {
-      if (text == kNoNul) text = n + static_cast<size_t>(stop - from);
-      const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
-      stop = feed ? static_cast<const char*>(feed) : from + want;
-    }
-    const bool newline = stop != from + want;
-    const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
-    if (first && (newline || take == limit_)) {
-      piece.opening = survey.opening;
-      piece.artwork = survey.colonA;
-    }
-    first = false;
-    memcpy(line + n, from, take);
-    n += take;
-    begin_ += take;
-    if (newline) break;
-  }
-  line[n] = '\0';
-  piece.read = n;
-  piece.text = text == kNoNul ? n : text;
-  return piece;
-}
 
 void AddWriteTarget(uint64_t device, uint64_t inode) {
   run.writeTargets.push_back(FileKey{device, inode});

@@ -6,8 +6,10 @@
 #ifndef SCRIVEL_DRIVER_INPUT_FILES_H
 #define SCRIVEL_DRIVER_INPUT_FILES_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -106,6 +108,41 @@ class LineReader {
   bool failed_ = false;
   uint64_t fills_ = 0;
 };
+
+// Inline: it runs once per line, and the line loops are the hot path.
+inline LineReader::Piece LineReader::Read(char* line) {
+  Piece piece;
+  size_t n = 0;
+  size_t text = kNoNul;
+  bool first = true;
+  while (n < limit_) {
+    if (begin_ == end_ && !Fill()) break;
+    const size_t want = std::min(end_ - begin_, limit_ - n);
+    const char* from = block_ + begin_;
+    const LineSurvey survey = SurveyLine(from, from + want);
+    const char* stop = survey.stop;
+    if (stop != from + want && *stop == '\0') {
+      if (text == kNoNul) text = n + static_cast<size_t>(stop - from);
+      const void* feed = memchr(stop, '\n', static_cast<size_t>(from + want - stop));
+      stop = feed ? static_cast<const char*>(feed) : from + want;
+    }
+    const bool newline = stop != from + want;
+    const size_t take = newline ? static_cast<size_t>(stop - from) + 1 : want;
+    if (first && (newline || take == limit_)) {
+      piece.opening = survey.opening;
+      piece.artwork = survey.colonA;
+    }
+    first = false;
+    memcpy(line + n, from, take);
+    n += take;
+    begin_ += take;
+    if (newline) break;
+  }
+  line[n] = '\0';
+  piece.read = n;
+  piece.text = text == kNoNul ? n : text;
+  return piece;
+}
 
 // Records the identity of a file the run is about to write, so that no
 // input, imbed or define file can be that file. False when `fd` cannot be

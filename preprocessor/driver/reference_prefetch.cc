@@ -21,9 +21,8 @@ void ReferencePrefetcher::Restart(const char* at, uint64_t block) {
   block_ = block;
 }
 
-void ReferencePrefetcher::Advance(std::string_view ahead, uint64_t block) {
+void ReferencePrefetcher::Step(std::string_view ahead, uint64_t block) {
   const SymbolIndex& index = run.symbols.index;
-  if (index.size() < kMinSymbols) return;
   const char* now = ahead.data();
   const char* end = now + ahead.size();
   if (block != block_ || scanned_ < now || scanned_ > end) Restart(now, block);

@@ -28,7 +28,11 @@ class ReferencePrefetcher {
   // `ahead`: the text read but not processed yet, from the start of the
   // next line on. `block` changes whenever the reader refills its buffer,
   // which makes every position noted before meaningless.
-  void Advance(std::string_view ahead, uint64_t block);
+  // Called for every line: the test that makes it a no-op for a document
+  // with few symbols costs no call.
+  void Advance(std::string_view ahead, uint64_t block) {
+    if (run.symbols.index.size() >= kMinSymbols) Step(ahead, block);
+  }
 
   // Below this many symbols the records stay in the caches anyway, and
   // reading ahead would only cost time.
@@ -47,6 +51,7 @@ class ReferencePrefetcher {
   };
   static constexpr size_t kRing = 512;  // a power of two
 
+  void Step(std::string_view ahead, uint64_t block);
   void Restart(const char* at, uint64_t block);
 
   // References are met in the order of the text and each step reaches
