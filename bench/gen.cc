@@ -38,6 +38,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "engine/symbol_index.h"
+
 namespace {
 
 // splitmix64: tiny, fast and the same everywhere.
@@ -446,31 +448,8 @@ std::string Numbered(const char* format, long i) {
 }
 
 // The name hash of the landed build, which had no seed: names are chosen to
-// fall on few home slots of its table.
-uint64_t UnseededHash(const std::string& name) {
-  constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
-  const char* p = name.data();
-  size_t left = name.size();
-  uint64_t h = 0xcbf29ce484222325ull ^ left;
-  while (left >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = (h ^ word) * kMul;
-    h ^= h >> 32;
-    p += 8;
-    left -= 8;
-  }
-  uint64_t word = 0;
-  if (name.size() >= 8) {
-    if (left) std::memcpy(&word, name.data() + name.size() - 8, 8);
-  } else {
-    for (size_t i = 0; i < left; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  h = (h ^ word) * kMul;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 32);
-}
+// fall on few home slots of its table. It is the seeded hash with seed 0.
+uint64_t UnseededHash(const std::string& name) { return scrivel::HashName(name, 0); }
 
 int Hostile(long scale, const std::string& dir) {
   mkdir(dir.c_str(), 0777);
