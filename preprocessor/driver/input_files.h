@@ -145,8 +145,7 @@ inline LineReader::Piece LineReader::Read(char* line) {
 }
 
 // Records the identity of a file the run is about to write, so that no
-// input, imbed or define file can be that file. False when `fd` cannot be
-// identified.
+// input, imbed or define file can be that file.
 void AddWriteTarget(uint64_t device, uint64_t inode);
 
 }  // namespace scrivel

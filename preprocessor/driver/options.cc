@@ -121,8 +121,8 @@ constexpr OptionForm kOptions[] = {
      }},
 };
 
-// The option `form` as written in `arg`, with its operand: nullptr when the
-// argument is not that option (or lacks its operand).
+// Whether `arg` is the option `form`; `rest` is then what follows its name
+// in the same argument (a glued operand, or nothing).
 bool Matches(const OptionForm& form, const char* arg, const char** rest) {
   const bool slash = form.spelling & kSlashAndCase;
   if (arg[0] != '-' && !(slash && arg[0] == '/')) return false;

@@ -41,9 +41,13 @@ bool ClaimWriteTarget(const foundation::FileId& target) {
 // Standard output as the document: only a regular file there has an
 // identity worth guarding.
 foundation::FileId StandardOutputId() {
-  foundation::FileId id = foundation::fileIdOf(1);
+  foundation::FileId id;
   struct stat info;
-  if (fstat(1, &info) != 0 || !S_ISREG(info.st_mode)) id.valid = false;
+  if (fstat(1, &info) == 0 && S_ISREG(info.st_mode)) {
+    id.dev = static_cast<unsigned long long>(info.st_dev);
+    id.ino = static_cast<unsigned long long>(info.st_ino);
+    id.valid = true;
+  }
   return id;
 }
 
