@@ -47,34 +47,63 @@ void WarnNoEnd(NoEnd why, const char* file, long line) {
   }
 }
 
+// FindReferenceEnd for single-byte text, where every byte is a unit: runs of
+// "&" and "." (nested references) cost a test or two a byte, and the scan
+// jumps straight over text to the next of the five bytes that matter.
+char* FindSingleByteEnd(char* p, char* end, const char* lowest, const char* file, long line) {
+  int depth = 1;
+  while (p < end) {
+#if defined(__SSE2__)
+    // Deep in nested references no sixteen bytes can close the outermost
+    // one: unless they hold a quote, they only move the depth, by their
+    // openers less their periods, counted sixteen at a time.
+    if (depth > 16 && end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto mask = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      };
+      if ((mask('"') | mask('\'')) == 0) {
+        depth += __builtin_popcount(mask('&') | mask(':')) - __builtin_popcount(mask('.'));
+        p += 16;
+        continue;
+      }
+    }
+#endif
+    const char c = *p;
+    if (c == '&' || c == ':') {
+      ++depth;
+    } else if (c == '.') {
+      if (--depth == 0) return p;
+    } else if (c == '"' || c == '\'') {
+      char* close = static_cast<char*>(memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
+      if (!close) {
+        WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
+        return nullptr;
+      }
+      p = close + 1;
+      continue;
+    } else {
+      p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
+      continue;
+    }
+    ++p;
+  }
+  WarnNoEnd(NoEnd::Period, file, line);
+  return nullptr;
+}
+
 // FindMacroOrSymbolEnd on a text that ends at `end` and whose bytes from
 // `lowest` on may be read.
 char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* file, long line) {
+  if (LeadTableEmpty()) return FindSingleByteEnd(text, end, lowest, file, line);
   int depth = 1;
   char* p = text;
-  // Without double-byte characters every byte is a unit, so the scan can
-  // jump straight to the next of the five characters that matter.
-  const bool singleByte = LeadTableEmpty();
   while (p < end) {
-    if (singleByte) {
-      // Where these bytes crowd, the next one is most often the very next
-      // byte: looked at before a search is set up.
-      const char next = *p;
-      if (next != '.' && next != '&' && next != ':' && next != '"' && next != '\'') {
-        p = FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
-        if (p == end) break;
-      }
-    }
-    const size_t unit = singleByte ? 1 : UnitLength(p);
+    const size_t unit = UnitLength(p);
     const char c = *p;
     if (unit == 1 && (c == '"' || c == '\'')) {
-      char* close = nullptr;
-      if (singleByte) {
-        close = static_cast<char*>(memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
-      } else {
-        const char quote[2] = {c, '\0'};
-        close = strstr(p + 1, quote);
-      }
+      const char quote[2] = {c, '\0'};
+      char* close = strstr(p + 1, quote);
       if (!close) {
         WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
@@ -206,17 +235,12 @@ std::vector<int32_t>& EndsScratch() {
 // single-byte text.
 bool ScannedAsResolved(const char* name, const char* end) {
   if (!LeadTableEmpty()) return false;
-  bool amp = false;
-  for (const char* p = name; p < end; ++p) {
-    const char c = *p;
-    if (c == ':' || c == '"' || c == '\'') return false;
-    if (c == '&') {
-      if (p[1] == ' ') return false;
-      amp = true;
-    }
-  }
-  run.work += static_cast<size_t>(end - name);
-  return amp;
+  const size_t length = static_cast<size_t>(end - name);
+  run.work += 3 * length;
+  // The byte at `end` is the closing period, so an "&" just before it is
+  // followed by no blank.
+  return FindAny<':', '"', '\''>(name, end) == end && memchr(name, '&', length) &&
+         !memmem(name, length, "& ", 2);
 }
 
 // The macro name of the reference [name, end) (up to its first white-space
