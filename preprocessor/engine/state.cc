@@ -193,7 +193,7 @@ void MacroList::Clear() {
 
 void SeedNameHash(uint64_t seed) { run.hashSeed = seed; }
 
-size_t RunState::NameHash::operator()(const std::string& name) const {
+size_t RunState::NameHash::operator()(std::string_view name) const {
   run.work += name.size();
   return static_cast<size_t>(HashName(name));
 }
@@ -244,6 +244,8 @@ void ResetRunState() {
   run.symUndefined.clear();
   run.symResolved.clear();
   run.symLearnedBytes = 0;
+  run.symNothing.clear();
+  run.symNothingGeneration = UINT64_MAX;
   run.symLog.clear();
   run.symFound = 0;
   run.symDeepest = 0;

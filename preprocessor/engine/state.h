@@ -16,6 +16,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -297,11 +298,13 @@ struct RunState {
     int levels = 0;
     std::vector<Message> messages;
   };
-  // Keyed by the seeded name hash: a learned name costs one pass to find.
+  // Keyed by the seeded name hash: a learned name costs one pass to find,
+  // and is looked up as it lies in the line, without a copy.
   struct NameHash {
-    size_t operator()(const std::string& name) const;
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
   };
-  std::unordered_map<std::string, Undefined, NameHash> symUndefined;
+  std::unordered_map<std::string, Undefined, NameHash, std::equal_to<>> symUndefined;
   // A whole resolution as GetSymbolValue gave it.
   struct Resolved {
     int result = 0;
@@ -309,8 +312,13 @@ struct RunState {
     std::string text;
     std::vector<Message> messages;
   };
-  std::unordered_map<std::string, Resolved, NameHash> symResolved;
+  std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> symResolved;
   size_t symLearnedBytes = 0;  // held by the two maps, for their bound
+  // The last name that GetSymbolValue found, at once, to resolve to nothing
+  // without a message (see FindsNothing in symbols.cc), while symGeneration
+  // was symNothingGeneration: the scanner asks about it right after.
+  std::string symNothing;
+  uint64_t symNothingGeneration = UINT64_MAX;
   // The messages of the resolution in progress, in order; a part of it
   // that becomes a learned item copies its stretch.
   std::vector<Message> symLog;

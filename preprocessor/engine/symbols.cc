@@ -96,8 +96,8 @@ size_t MessageBytes(const std::vector<RunState::Message>& messages) {
   return bytes;
 }
 
-// The first "&" at or after text[from] that begins a unit, or npos.
-size_t FindAmpersand(std::string_view text, size_t from) {
+// The search of FindAmpersand, for when the next byte does not settle it.
+size_t FindAmpersandFurther(std::string_view text, size_t from) {
   const char* s = text.data();
   if (LeadTableEmpty()) {
     const void* hit = memchr(s + from, '&', text.size() - from);
@@ -109,6 +109,17 @@ size_t FindAmpersand(std::string_view text, size_t from) {
   const char* hit = strstr(s + from, "&");
   run.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
   return hit ? static_cast<size_t>(hit - s) : std::string::npos;
+}
+
+// The first "&" at or after text[from] that begins a unit, or npos. In
+// nested references it is most often the very next byte, looked at before
+// a search is set up.
+inline size_t FindAmpersand(std::string_view text, size_t from) {
+  if (from < text.size() && text[from] == '&' && LeadTableEmpty()) {
+    ++run.work;
+    return from;
+  }
+  return FindAmpersandFurther(text, from);
 }
 
 // The text holds an "&" that begins a unit. Also for a piece of a line,
@@ -212,38 +223,57 @@ class ReferenceEnds {
   }
 
   // `rest` ends where the text ends; the reference's "&" is rest[amp].
-  // The position in `rest` of its closing period, or npos.
+  // The position in `rest` of its closing period, or npos. Once the table
+  // reaches that far, this is one look at it.
   size_t End(std::string_view rest, size_t amp) {
     const size_t size = rest.size();
     const size_t from = size - amp - 1;  // distance of the name's start
     if (from == 0) return std::string::npos;
-    if (valid_ < from) {
-      const bool singleByte = LeadTableEmpty();
-      // The length of the unit d bytes before the end (the last byte is
-      // followed by the terminator).
-      auto unit = [&](size_t d) -> size_t {
-        return !singleByte && d >= 2 && IsDBCSChar(static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
-      };
-      for (size_t d = valid_ + 1; d <= from; ++d) {
-        const char c = rest[size - d];
-        if (c == '.') {
-          upTo_[d] = static_cast<uint32_t>(d);
-        } else if (c == '&') {
-          // Past the nested reference first, then on from after its period.
-          const uint32_t nested = upTo_[d - unit(d)];
-          upTo_[d] = nested ? upTo_[nested - unit(nested)] : 0;
-        } else {
-          upTo_[d] = upTo_[d - unit(d)];
-        }
-      }
-      run.work += from - valid_;
-      valid_ = from;
-    }
+    if (valid_ < from) Fill(rest, from);
     const uint32_t at = upTo_[from];
     return at ? size - at : std::string::npos;
   }
 
  private:
+  // Fills the entries up to distance `from`.
+  void Fill(std::string_view rest, size_t from) {
+    const size_t size = rest.size();
+    uint32_t* const upTo = upTo_.data();
+    if (LeadTableEmpty()) {
+      for (size_t d = valid_ + 1; d <= from; ++d) {
+        const char c = rest[size - d];
+        if (c == '.') {
+          upTo[d] = static_cast<uint32_t>(d);
+        } else if (c == '&') {
+          // Past the nested reference first, then on from after its period.
+          const uint32_t nested = upTo[d - 1];
+          upTo[d] = nested ? upTo[nested - 1] : 0;
+        } else {
+          upTo[d] = upTo[d - 1];
+        }
+      }
+    } else {
+      // The length of the unit d bytes before the end (the last byte is
+      // followed by the terminator).
+      auto unit = [&](size_t d) -> size_t {
+        return d >= 2 && IsDBCSChar(static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
+      };
+      for (size_t d = valid_ + 1; d <= from; ++d) {
+        const char c = rest[size - d];
+        if (c == '.') {
+          upTo[d] = static_cast<uint32_t>(d);
+        } else if (c == '&') {
+          const uint32_t nested = upTo[d - unit(d)];
+          upTo[d] = nested ? upTo[nested - unit(nested)] : 0;
+        } else {
+          upTo[d] = upTo[d - unit(d)];
+        }
+      }
+    }
+    run.work += from - valid_;
+    valid_ = from;
+  }
+
   std::vector<uint32_t>& upTo_;
   size_t valid_ = 0;
 };
@@ -450,18 +480,190 @@ done:
   return run.symGiveUp ? 0 : result;
 }
 
+// The error of a resolution of `given` that gave up (run.symGiveUp); 0.
+int GaveUp(const std::string& given, const char* file, long line) {
+  if (run.symGiveUp == kGaveUpDepth) {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());
+  } else {
+    Diag(DiagKind::Error, file, line,
+         " *** ERROR *** Symbol value too long =>%s<=. Symbol ignored.\n", given.c_str());
+  }
+  return 0;
+}
+
+// Whether the chain of first references of `name`, as ChainGivesUp follows
+// it from the call for the name (level 1), reaches the depth limit: in
+// single-byte text, whatever the symbols. Its budget is never spent on the
+// way; that takes thousands of levels.
+//
+// Each step of the chain is the first "&" in the name of the step before.
+// That name ends at its first period if no "&" comes first, so the chain
+// is the run of "&" from the first one on with no period between two of
+// them. It counts only where its outermost reference has an end, and then
+// every reference nested in it has one too.
+bool ChainTooDeep(std::string_view name) {
+  const char* const s = name.data();
+  const size_t n = name.size();
+  const void* first = memchr(s, '&', n);
+  if (!first) return false;
+  const size_t start = static_cast<size_t>(static_cast<const char*>(first) - s);
+  size_t at = start;
+  for (int level = 1; level < kMaxSymbolDepth; ++level) {
+    ++at;
+    while (at < n && s[at] != '&' && s[at] != '.') ++at;
+    if (at == n || s[at] == '.') {
+      run.work += at - start;
+      return false;
+    }
+  }
+  // The end of the outermost reference: every "&" needs a period of its
+  // own. Deep inside, sixteen bytes cannot close it, and are counted at
+  // once.
+  size_t depth = 1;
+  size_t p = start + 1;
+  while (p < n) {
+#if defined(__SSE2__)
+    if (depth > 16 && n - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+      const int opens = __builtin_popcount(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+      const int closes = __builtin_popcount(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))));
+      depth = depth + static_cast<size_t>(opens) - static_cast<size_t>(closes);
+      p += 16;
+      continue;
+    }
+#endif
+    if (s[p] == '&') {
+      ++depth;
+    } else if (s[p] == '.' && --depth == 0) {
+      break;
+    }
+    ++p;
+  }
+  run.work += p - start;
+  return depth == 0;
+}
+
+// What a resolution of `name` (at the top, for GetSymbolValue) comes to,
+// when one pass over the name can tell it without resolving anything.
+//
+// A resolution that finds nothing replaces nothing, so every text it looks
+// up is `name` itself or the name of one of its references as written, and
+// without -W it says nothing but the give-up error, which comes only past
+// the depth or the budget. Both follow from the nesting: every "&" of a
+// text whose reference has an end is resolved once at that text's level
+// (an undefined name is scanned on from just after its "&"), and each such
+// call costs kCallCost. So one pass from the end of the name, as
+// ReferenceEnds makes it, counts the calls and the depth, and the lookups
+// are made without resolving anything: a name nested fifteen deep costs
+// its length and not fifteen times it.
+//
+// And a resolution begins, before it says or finds anything, by following
+// the chain of first references (ChainGivesUp): one that reaches the depth
+// limit gives up there, whatever the symbols and whatever -W.
+enum class Survey {
+  kResolve,   // it must be resolved
+  kNothing,   // it finds nothing and says nothing: the name stays as it is
+  kTooDeep,   // it gives up at once, nested too deeply
+};
+
+Survey SurveyName(std::string_view name) {
+  if (!LeadTableEmpty()) return Survey::kResolve;
+  if (ChainTooDeep(name)) return Survey::kTooDeep;
+  const size_t n = name.size();
+  if (n >= UINT32_MAX - 1) return Survey::kResolve;
+  // For a name search beginning at x: where its closing period is (kNone:
+  // the text ends first), the deepest nesting of the references it passes
+  // over, and the calls they make, counted as below.
+  constexpr uint32_t kNone = UINT32_MAX;
+  struct Search {
+    uint32_t close;
+    uint32_t nest;
+    uint64_t calls;
+  };
+  static std::vector<Search> table;
+  if (table.size() < n + 1) table.resize(n + 1);
+  Search* const from = table.data();
+  // Past this many calls the budget is spent.
+  constexpr uint64_t kMaxCalls = kSymbolTextBudget / kCallCost;
+  const size_t longest = std::max(run.symbols.longestName, run.macSymbols.longestName);
+  run.work += n;
+  from[n] = {kNone, 0, 0};
+  // While the resolution may still find nothing (without -W it then says
+  // nothing): the calls, the depth and the lookups.
+  uint64_t calls = 1;  // the call for the name itself
+  uint32_t deepest = 0;
+  bool nothing = !run.allow_warnings;
+  size_t x = n;  // the searches from x on are known
+  // The search from x, kept at hand rather than read back just after it
+  // was stored.
+  Search next = from[n];
+  for (; nothing && x > 0; --x) {
+    const char c = name[x - 1];
+    Search here;
+    if (c == '.') {
+      here = {static_cast<uint32_t>(x - 1), 0, 0};
+    } else if (c != '&') {
+      here = next;
+    } else if (next.close == kNone) {
+      // An "&" whose reference has no end: no search through it closes.
+      here = {kNone, next.nest, next.calls};
+    } else {
+      // The reference of this "&": its name is [x, end). Every "&" inside it
+      // has an end inside it and is resolved once at its level, so it makes
+      // one call and its nested references twice what they make alone,
+      // less one each (the ones they make at their own level); those the
+      // search from x passes over on its way hold all the rest.
+      const uint32_t end = next.close;
+      const Search after = from[end + 1];
+      const uint64_t own = 1 + next.calls;
+      const uint32_t nest = 1 + next.nest;
+      calls += own;
+      deepest = std::max(deepest, nest);
+      here = {after.close, std::max(nest, after.nest), 2 * own - 1 + after.calls};
+      if (calls > kMaxCalls) {
+        nothing = false;  // and every count from here on is past it
+      } else if (end - x <= longest) {
+        // Its name is looked up once it is resolved, as written.
+        run.work += end - x;
+        if (FindSymbol(name.substr(x, end - x))) nothing = false;
+      }
+    }
+    from[x - 1] = here;
+    next = here;
+  }
+  // The name itself is a call one level above its references. (Each level
+  // of nesting doubles the calls, so the budget alone already stops this
+  // far short of the depth limit; the limit is checked all the same.)
+  if (!nothing || calls > kMaxCalls || deepest + 1 > static_cast<uint32_t>(kMaxSymbolDepth)) {
+    return Survey::kResolve;
+  }
+  if (n <= longest) {
+    run.work += n;
+    if (FindSymbol(name)) return Survey::kResolve;
+  }
+  return Survey::kNothing;
+}
+
 }  // namespace
 
 bool RetellUndefined(std::string_view name, const char* file, long line) {
+  if (run.symNothingGeneration == run.symGeneration && !run.allow_warnings && name == run.symNothing) {
+    run.work += name.size();
+    return true;  // it said nothing
+  }
   if (run.symLearnedGeneration != run.symGeneration || run.symUndefined.empty()) return false;
   run.work += name.size();
-  auto it = run.symUndefined.find(std::string(name));
+  auto it = run.symUndefined.find(name);
   if (it == run.symUndefined.end()) return false;
   Replay(it->second.messages, file, line);
   return true;
 }
 
 void WarnNotDefined(const char* file, long line, const char* name) {
+  if (!run.allow_warnings) return;
   // The entity references that the markup reserves and that quillet writes
   // are meant to pass through.
   if (strcmp(name, "amp") == 0 || strcmp(name, "colon") == 0 || strcmp(name, "numsign") == 0) return;
@@ -587,6 +789,20 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
   if (undefined) return 0;
   run.symBuilt = 0;
   run.symRecursive.clear();
+  // What the survey settles it settles as the resolution would, so it
+  // comes before the names that ran away or were learned: it costs less
+  // than finding them.
+  switch (SurveyName(text)) {
+    case Survey::kNothing:
+      run.symNothing.assign(text);
+      run.symNothingGeneration = run.symGeneration;
+      return 0;
+    case Survey::kTooDeep:
+      run.symGiveUp = kGaveUpDepth;
+      return GaveUp(text, file, line);
+    case Survey::kResolve:
+      break;
+  }
   // Only the plain symbols decide a resolution when there are no macro
   // symbols, so a name that ran away before runs away again until a plain
   // symbol changes: say so at once instead of doing the work again.
@@ -656,14 +872,7 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
       run.symRunaway.emplace(given, run.symGiveUp);
     }
   }
-  if (run.symGiveUp == kGaveUpDepth) {
-    Diag(DiagKind::Error, file, line,
-         " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());
-  } else {
-    Diag(DiagKind::Error, file, line,
-         " *** ERROR *** Symbol value too long =>%s<=. Symbol ignored.\n", given.c_str());
-  }
-  return 0;
+  return GaveUp(given, file, line);
 }
 
 }  // namespace scrivel

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scanner.h"
 #include "engine/test_support.h"
 
 namespace scrivel {
@@ -364,6 +365,94 @@ TEST_F(Symbols, LearnedNamesKeepTheDepthLimit) {
   EXPECT_EQ(capture.Messages(),
             "<f.vmk:      5> *** ERROR *** Symbol nested too deeply =>c240<=. Symbol ignored.\n");
   ExpectNoMarks();
+}
+
+// A name whose resolution would find nothing (without -W), or whose first
+// references nest past the depth limit, is answered in one pass over it in
+// single-byte text. With a lead-byte table every name is resolved in full,
+// and names of ASCII bytes alone mean the same: so the two must agree on
+// the text, the result and every message, with -W and without, for names
+// of "&", "." and letters that some defined names (plain and macro
+// symbols, one with a reference in it) answer at some step, and at the
+// bounds of the depth and the budget. The same names in a line must also
+// come out the same.
+TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
+  std::vector<std::string> names;
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 1200; ++i) {
+    std::string name;
+    const unsigned length = 1 + next() % 24;
+    for (unsigned k = 0; k < length; ++k) name += "&&&..ab"[next() % 7];
+    names.push_back(name);
+  }
+  // Nested undefined references: 16 make 65 536 calls, the whole budget,
+  // and 17 spend it; a chain of 249 first references stays within the
+  // depth limit of 250, and one of 250 reaches it, also with text and
+  // other references between them and after them, but not once a period
+  // ends one early or the outermost has no end.
+  for (int depth : {15, 16, 17, 249, 250, 300}) {
+    names.push_back(std::string(depth, '&') + "X" + std::string(depth, '.'));
+  }
+  std::string spaced, closedEarly;
+  for (int i = 0; i < 250; ++i) spaced += "&a&&.";
+  names.push_back(spaced + std::string(500, '.'));
+  names.push_back("b" + spaced + std::string(499, '.'));
+  for (int i = 0; i < 260; ++i) closedEarly += i == 200 ? "&." : "&";
+  names.push_back(closedEarly + "X" + std::string(260, '.'));
+  names.push_back(std::string(260, '&') + "X" + std::string(259, '.'));
+  for (const char* after : {"yyyyyyyyyyyyyyyyyyyy", ".....&&&&&&&&&&&&&&&&&&&&&"}) {
+    names.push_back(std::string(250, '&') + "X" + std::string(250, '.') + after);
+  }
+  names.push_back("&&X..&&Y..");
+  names.push_back("&X.&");
+  names.push_back("&.");
+
+  struct Outcome {
+    int result;
+    int giveUp;
+    std::string text, messages, line;
+  };
+  auto resolve = [&](const std::string& name, int warnings, bool leadBytes) {
+    auto start = [&] {
+      Define({{"a", "A"}, {"ab", ""}, {"b", "&a."}, {"&a.", "at"}, {"b.a", "dot"}});
+      PutSymbolInTable("ba", "macro", run.macSymbols, "f.vmk", 1);
+      run.allow_warnings = static_cast<int16_t>(warnings);
+      if (leadBytes) {
+        run.vectors[0] = 0x81;
+        run.vectors[1] = 0x9f;
+      }
+    };
+    Outcome outcome;
+    {
+      CapturedRun capture;
+      start();
+      outcome.text = name;
+      outcome.result = GetSymbolValue(outcome.text, "f.vmk", 3);
+      outcome.giveUp = run.symGiveUp;
+      outcome.messages = capture.Messages();
+    }
+    {
+      CapturedRun capture;
+      start();
+      std::string line = "x &" + name + ". y &&" + name + ".. z";
+      CheckForMacrosAndSymbols(line.data(), line.size(), "f.vmk", 3);
+      outcome.line = capture.Output();
+      outcome.messages += capture.Messages();
+    }
+    return outcome;
+  };
+  for (const std::string& name : names) {
+    for (int warnings : {0, 1}) {
+      const Outcome quick = resolve(name, warnings, false);
+      const Outcome full = resolve(name, warnings, true);
+      EXPECT_EQ(quick.result, full.result) << name << " -W " << warnings;
+      EXPECT_EQ(quick.giveUp, full.giveUp) << name << " -W " << warnings;
+      EXPECT_EQ(quick.text, full.text) << name << " -W " << warnings;
+      EXPECT_EQ(quick.messages, full.messages) << name << " -W " << warnings;
+      EXPECT_EQ(quick.line, full.line) << name << " -W " << warnings;
+    }
+  }
 }
 
 // Attribute renames by ".gs attval" may give two macro symbols one name;
