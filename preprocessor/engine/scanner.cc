@@ -214,18 +214,13 @@ class LineEnds {
 // scanner runs again for each body line of a macro it expands, while the
 // outer copy is still in use. A deque keeps the outer ones in place as it
 // grows; the copies keep their room, so a reference costs no allocation.
-std::string& ReferenceScratch() {
-  auto& pool = run.scanRefs;
+RunState::ScanScratch& Scratch() {
+  auto& pool = run.scanScratch;
   const size_t level = static_cast<size_t>(run.macroDepth);
-  while (pool.size() <= level) pool.emplace_back();
-  return pool[level];
-}
-
-std::vector<int32_t>& EndsScratch() {
-  auto& pool = run.scanEnds;
-  const size_t level = static_cast<size_t>(run.macroDepth);
-  while (pool.size() <= level) pool.emplace_back();
-  return pool[level];
+  if (level >= pool.size()) {
+    while (pool.size() <= level) pool.push_back(std::make_unique<RunState::ScanScratch>());
+  }
+  return *pool[level];
 }
 
 // The scanner meets the references in [name, end) as a resolution does: it
@@ -273,7 +268,8 @@ void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
 void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long line) {
   char* pos = text;
   char* const textEnd = text + length;
-  std::string& ref = ReferenceScratch();
+  RunState::ScanScratch& scratch = Scratch();
+  std::string& ref = scratch.ref;
   run.textIn += length;
   // The line once, the searches for the ends of references as far as they
   // went (a failed one to the end of the line), and the shortcuts' passes;
@@ -285,7 +281,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
   // Searches for the ends of references go one by one while they stay
   // cheap; once they have walked more than half the line, the ends of all
   // are found at once.
-  LineEnds ends(EndsScratch(), text, length);
+  LineEnds ends(scratch.ends, text, length);
   uint64_t walked = 0;
   // Past the last period of the line no reference can end: without -W,
   // whatever follows goes out as it stands.

@@ -254,8 +254,7 @@ void ResetRunState() {
   run.textIn = 0;
   // Both lists are empty now, so no stored hash is out of step.
   run.hashSeed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-  run.scanRefs.clear();
-  run.scanEnds.clear();
+  run.scanScratch.clear();
   run.openFiles.clear();
   run.writeTargets.clear();
   run.filesRead.clear();

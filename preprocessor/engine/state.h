@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <bitset>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -342,10 +341,15 @@ struct RunState {
   // collide in one run do not collide in the next.
   uint64_t hashSeed = 0;
 
-  // The line scanner's copies of references, one per macro nesting level,
-  // and its table of where references end (see scanner.cc), likewise.
-  std::deque<std::string> scanRefs;
-  std::deque<std::vector<int32_t>> scanEnds;
+  // The line scanner's scratch, one per macro nesting level (a line's
+  // macro expansion scans lines of its own): its copy of a reference and
+  // its table of where references end (see scanner.cc). Each stays where
+  // it is while deeper levels are added.
+  struct ScanScratch {
+    std::string ref;
+    std::vector<int32_t> ends;
+  };
+  std::vector<std::unique_ptr<ScanScratch>> scanScratch;
 
   // The files of the run (driver/input_files): those being read right now,
   // innermost last, so cycles and runaway nesting are caught; the files the
