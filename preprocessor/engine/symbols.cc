@@ -494,8 +494,9 @@ int GaveUp(const std::string& given, const char* file, long line) {
 
 // Whether the chain of first references of `name`, as ChainGivesUp follows
 // it from the call for the name (level 1), reaches the depth limit: in
-// single-byte text, whatever the symbols. Its budget is never spent on the
-// way; that takes thousands of levels.
+// single-byte text, whatever the symbols. The budget is never spent on the
+// way: each level costs kCallCost, and the limit comes long before the
+// 65 536 levels that would spend it.
 //
 // Each step of the chain is the first "&" in the name of the step before.
 // That name ends at its first period if no "&" comes first, so the chain
