@@ -372,8 +372,9 @@ TEST_F(Symbols, LearnedNamesKeepTheDepthLimit) {
 // single-byte text. With a lead-byte table every name is resolved in full,
 // and names of ASCII bytes alone mean the same: so the two must agree on
 // the text, the result and every message, with -W and without, for names
-// of "&", "." and letters that some defined names (plain and macro
-// symbols, one with a reference in it) answer at some step, and at the
+// of "&", ".", letters, colons, quotes and blanks (which only the line
+// scanner heeds) that some defined names (plain and macro symbols, one
+// with a reference in it) answer at some step, and at the
 // bounds of the depth and the budget. The same names in a line must also
 // come out the same.
 TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
@@ -383,7 +384,7 @@ TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
   for (int i = 0; i < 1200; ++i) {
     std::string name;
     const unsigned length = 1 + next() % 24;
-    for (unsigned k = 0; k < length; ++k) name += "&&&..ab"[next() % 7];
+    for (unsigned k = 0; k < length; ++k) name += "&&&..ab:' "[next() % 10];
     names.push_back(name);
   }
   // Nested undefined references: 16 make 65 536 calls, the whole budget,
