@@ -210,10 +210,11 @@ class LineEnds {
   bool built_ = false;
 };
 
-// The scanner's copy of a reference, one per macro nesting level: the
-// scanner runs again for each body line of a macro it expands, while the
-// outer copy is still in use. A deque keeps the outer ones in place as it
-// grows; the copies keep their room, so a reference costs no allocation.
+// The scanner's copy of a reference and its table of reference ends, one
+// pair per macro nesting level: the scanner runs again for each body line
+// of a macro it expands, while the outer ones are still in use. Each pair
+// is held by pointer, so the outer ones stay in place as the pool grows;
+// they keep their room, so a reference costs no allocation.
 RunState::ScanScratch& Scratch() {
   auto& pool = run.scanScratch;
   const size_t level = static_cast<size_t>(run.macroDepth);
