@@ -8,10 +8,25 @@
 
 namespace scrivel {
 
+namespace {
+
+// What the search made of a name before is what it makes of it again:
+// neither the folders searched nor the files in them change during a run.
+// So many are kept; past that, the names are searched for each time.
+constexpr size_t kKeptSearches = 4096;
+
+}  // namespace
+
 int GetImbedFileFullName(std::string& name, std::string& result) {
   // A name is a C string to the rest of the preprocessor: nothing after a
   // NUL byte is part of it.
   name.resize(strlen(name.c_str()));
+  if (auto it = run.searchCache.find(name); it != run.searchCache.end()) {
+    name = it->second.name;
+    result = it->second.path;
+    return 1;
+  }
+  const std::string given = name;
 
   RemoveWhiteSpace(name);
 
@@ -33,7 +48,11 @@ int GetImbedFileFullName(std::string& name, std::string& result) {
   }
 
   result.clear();
-  return SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
+  const int found = SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
+  if (found && run.searchCache.size() < kKeptSearches) {
+    run.searchCache.emplace(given, RunState::FoundFile{name, result});
+  }
+  return found;
 }
 
 void ResolvePath(std::string& line, const char* file, long line_number) {

@@ -1,5 +1,6 @@
 #include "driver/file_search.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,8 @@ class FileSearchTest : public ::testing::Test {
     setenv("INCLUDE", "inc1:inc2", 1);
   }
   ScratchDir dir_;
+  // A run remembers what its searches found; each test is a run of its own.
+  CapturedRun run_;
 };
 
 TEST_F(FileSearchTest, CleansTheNameThenSearches) {
@@ -74,6 +77,27 @@ TEST_F(FileSearchTest, AbsoluteNameIsCheckedWhereItStands) {
   EXPECT_EQ(GetImbedFileFullName(name, full), 0);
 }
 
+// A run searches for a name once: found again, it is where it was found,
+// cleaned as it was, even if the file has gone since. The next run
+// searches afresh.
+TEST_F(FileSearchTest, ARunSearchesForANameOnce) {
+  std::string name = " logo.bmp  a comment";
+  std::string full;
+  ASSERT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(full, "logo.bmp");
+  ASSERT_EQ(remove("logo.bmp"), 0);
+  name = " logo.bmp  a comment";
+  full.clear();
+  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(name, "logo.bmp");
+  EXPECT_EQ(full, "logo.bmp");
+
+  CapturedRun next;
+  name = " logo.bmp  a comment";
+  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(full, "inc2/logo.bmp");
+}
+
 TEST_F(FileSearchTest, IncludeListForms) {
   struct Case {
     const char* include;  // nullptr: unset
@@ -88,6 +112,8 @@ TEST_F(FileSearchTest, IncludeListForms) {
       {nullptr, 0, ""},
   };
   for (const Case& c : cases) {
+    // Another INCLUDE is another run.
+    CapturedRun another;
     if (c.include) {
       setenv("INCLUDE", c.include, 1);
     } else {
@@ -102,6 +128,7 @@ TEST_F(FileSearchTest, IncludeListForms) {
   }
   // Without INCLUDE a bracketed name has nowhere to be found; a plain one
   // is still found in the current directory.
+  CapturedRun another;
   unsetenv("INCLUDE");
   std::string name = "<logo.bmp>";
   std::string full;

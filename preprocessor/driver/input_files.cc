@@ -18,6 +18,12 @@ namespace {
 // A block holds many lines; one per nesting level is kept for the run.
 constexpr size_t kBlockSize = size_t{1} << 16;
 
+// The files a run keeps to read again: up to one block each, and so much
+// in all. Imbeds of the same few snippets are what repeats; a run that
+// reads more than this reads the rest from the disk each time.
+constexpr size_t kKeptFileSize = kBlockSize;
+constexpr size_t kKeptBytes = size_t{32} << 20;
+
 FileKey KeyOf(const struct stat& info) {
   return FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
@@ -46,6 +52,17 @@ InputOutcome Refusal(const FileKey& key) {
 
 InputOutcome InputFile::Open(const std::string& name, bool first) {
   Close();
+  if (!first) {
+    if (auto it = run.fileCache.find(name); it != run.fileCache.end()) {
+      const InputOutcome refusal = Refusal(it->second.key);
+      if (refusal != InputOutcome::kOpened) return refusal;
+      memory_ = &it->second.text;
+      handed_ = 0;
+      ++run.filesOpened;
+      run.openFiles.push_back(it->second.key);
+      return InputOutcome::kOpened;
+    }
+  }
   const bool standardInput = first && name == "-";
   int fd = 0;
   struct stat info;
@@ -80,26 +97,65 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   ++run.filesOpened;
   run.openFiles.push_back(key);
   if (!standardInput) Record(name, key);
+  keeping_ = !first && regular_ && info.st_size >= 0 &&
+             static_cast<uint64_t>(info.st_size) <= kKeptFileSize &&
+             run.fileCacheBytes + static_cast<size_t>(info.st_size) <= kKeptBytes;
+  wholeRead_ = false;
+  kept_.clear();
+  if (keeping_) {
+    keptName_ = name;
+    keptKey_ = key;
+  }
   return InputOutcome::kOpened;
 }
 
 long InputFile::Read(char* to, size_t size) {
+  if (memory_) {
+    const size_t n = std::min(size, memory_->size() - handed_);
+    memcpy(to, memory_->data() + handed_, n);
+    handed_ += n;
+    return static_cast<long>(n);
+  }
   if (ended_) return 0;
   for (;;) {
     const ssize_t got = read(fd_, to, size);
     if (got >= 0) {
       ended_ = regular_ && static_cast<size_t>(got) < size;
+      if (keeping_) {
+        // A file that grew past the size it had is not kept.
+        keeping_ = kept_.size() + static_cast<size_t>(got) <= kKeptFileSize;
+        if (keeping_) kept_.append(to, static_cast<size_t>(got));
+        wholeRead_ = ended_ || got == 0;
+      }
       return static_cast<long>(got);
     }
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      keeping_ = false;
+      return -1;
+    }
   }
 }
 
+// Keeps the text of a file read to its end for the opens that follow.
+void InputFile::Remember() {
+  if (!keeping_ || !wholeRead_ || run.fileCacheBytes + kept_.size() > kKeptBytes) return;
+  run.fileCacheBytes += kept_.size();
+  run.fileCache.emplace(keptName_, RunState::CachedFile{keptKey_, std::move(kept_)});
+}
+
 bool InputFile::Close() {
+  if (memory_) {
+    memory_ = nullptr;
+    run.openFiles.pop_back();
+    return true;
+  }
   if (fd_ < 0) return true;
   const bool closed = !ownsFd_ || close(fd_) == 0 || errno == EINTR;
   fd_ = -1;
   run.openFiles.pop_back();
+  if (closed) Remember();
+  keeping_ = false;
+  kept_.clear();
   return closed;
 }
 

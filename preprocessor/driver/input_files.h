@@ -39,7 +39,10 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens `name` (the name as it will be reported and recorded). The
-  // bounds are not applied to the run's own input file (`first`).
+  // bounds are not applied to the run's own input file (`first`). A small
+  // file the run has read to its end before is read again from memory:
+  // the bounds and the identity checks are the same, the system is not
+  // asked again.
   InputOutcome Open(const std::string& name, bool first = false);
 
   // Up to `size` bytes: their number, 0 at the end, -1 on a read error.
@@ -49,11 +52,23 @@ class InputFile {
   // at the close, which may mean lost input as a read error does.
   bool Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
 
  private:
+  void Remember();
+
   int fd_ = -1;
   bool ownsFd_ = false;
+  // A file read again from memory: its text, and how much is handed out.
+  const std::string* memory_ = nullptr;
+  size_t handed_ = 0;
+  // A small file read from the disk is kept as it is read, under its name,
+  // and remembered once it was read to its end without an error.
+  bool keeping_ = false;
+  bool wholeRead_ = false;
+  std::string kept_;
+  std::string keptName_;
+  FileKey keptKey_;
   // A regular file ends where a read gives less than was asked for, which
   // saves the read that would only say so: a small imbed costs one read.
   bool regular_ = false;

@@ -84,5 +84,80 @@ TEST(InputFiles, AFileTheRunWritesIsRefused) {
   EXPECT_EQ(input.Open("missing"), InputOutcome::kCannotOpen);
 }
 
+// Everything an open hands out, read to the end, and the file closed.
+std::string ReadAll(const std::string& name, InputOutcome* outcome = nullptr) {
+  InputFile input;
+  const InputOutcome opened = input.Open(name);
+  if (outcome) *outcome = opened;
+  if (opened != InputOutcome::kOpened) return "<not opened>";
+  std::string text;
+  char block[7];  // several reads for most files
+  for (long got; (got = input.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  input.Close();
+  return text;
+}
+
+// A run reads a small file from the disk once: opened again, it is read
+// from memory as it was, even if it changed since. One larger than a read
+// block, or one not read to its end, is read from the disk each time, and
+// the next run reads the file afresh.
+TEST(InputFiles, ASmallFileIsReadFromTheDiskOnceARun) {
+  ScratchDir dir;
+  dir.Write("small.scr", "first\n");
+  dir.Write("large.scr", std::string(70000, 'a'));
+  dir.Write("partly.scr", "first\n");
+  {
+    CapturedRun capture;
+    EXPECT_EQ(ReadAll("small.scr"), "first\n");
+    EXPECT_EQ(ReadAll("large.scr").size(), 70000u);
+    {
+      InputFile input;
+      ASSERT_EQ(input.Open("partly.scr"), InputOutcome::kOpened);
+      char two[2];
+      EXPECT_EQ(input.Read(two, sizeof two), 2);
+    }
+    dir.Write("small.scr", "second, longer\n");
+    dir.Write("large.scr", std::string(70001, 'b'));
+    dir.Write("partly.scr", "second\n");
+    EXPECT_EQ(ReadAll("small.scr"), "first\n");
+    EXPECT_EQ(ReadAll("large.scr"), std::string(70001, 'b'));
+    EXPECT_EQ(ReadAll("partly.scr"), "second\n");
+    EXPECT_EQ(run.filesOpened, 6u);
+    EXPECT_EQ(run.filesRead, (std::vector<std::string>{"small.scr", "large.scr", "partly.scr"}));
+  }
+  CapturedRun next;
+  EXPECT_EQ(ReadAll("small.scr"), "second, longer\n");
+}
+
+// A file read from memory is held to the same bounds as one read from the
+// disk: it is a cycle while it is being read, it counts towards the files
+// of the run, and it may not be a file the run writes.
+TEST(InputFiles, AFileReadFromMemoryKeepsTheBounds) {
+  ScratchDir dir;
+  dir.Write("a.scr", "A\n");
+  CapturedRun capture;
+  ASSERT_EQ(ReadAll("a.scr"), "A\n");
+  {
+    InputFile outer;
+    ASSERT_EQ(outer.Open("a.scr"), InputOutcome::kOpened);
+    InputFile inner;
+    EXPECT_EQ(inner.Open("a.scr"), InputOutcome::kCircular);
+  }
+  EXPECT_TRUE(run.openFiles.empty());
+
+  InputOutcome outcome;
+  run.filesLimit = run.filesOpened;
+  ReadAll("a.scr", &outcome);
+  EXPECT_EQ(outcome, InputOutcome::kTooMany);
+  run.filesLimit = kMaxFilesPerRun;
+
+  struct stat info;
+  ASSERT_EQ(stat("a.scr", &info), 0);
+  AddWriteTarget(info.st_dev, info.st_ino);
+  ReadAll("a.scr", &outcome);
+  EXPECT_EQ(outcome, InputOutcome::kIsOutput);
+  EXPECT_TRUE(run.openFiles.empty());
+}
+
 }  // namespace
 }  // namespace scrivel

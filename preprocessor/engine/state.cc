@@ -262,6 +262,9 @@ void ResetRunState() {
   run.filesOpened = 0;
   run.filesLimitReported = false;
   run.filesLimit = kMaxFilesPerRun;
+  run.fileCache.clear();
+  run.fileCacheBytes = 0;
+  run.searchCache.clear();
   // The read blocks stay: a run in-process after another may reuse them.
 }
 

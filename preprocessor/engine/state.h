@@ -367,6 +367,21 @@ struct RunState {
   // could run for hours. Tests lower it to show the bound on a small tree.
   size_t filesLimit = kMaxFilesPerRun;
   std::vector<std::unique_ptr<char[]>> readBlocks;
+  // A run reads a small file once: its contents by the name it was opened
+  // under, with its identity, and what the search made of an imbed name
+  // (the name as cleaned, and the file found). A file imbedded again is
+  // taken from here, without a system call.
+  struct CachedFile {
+    FileKey key;
+    std::string text;
+  };
+  std::unordered_map<std::string, CachedFile> fileCache;
+  size_t fileCacheBytes = 0;
+  struct FoundFile {
+    std::string name;
+    std::string path;
+  };
+  std::unordered_map<std::string, FoundFile> searchCache;
 };
 
 extern RunState run;
