@@ -308,10 +308,46 @@ void WriteOutLong(const char* text, size_t length) {
   run.outUsed = length;
 }
 
+void WriteDiagPrefix(FILE* out, const char* file, long line) {
+  // Put together by hand: a run that imbeds a file on every line prints a
+  // prefix for each, and formatting it took as long as the imbed itself.
+  char number[24];
+  char* const numberEnd = number + sizeof number;
+  char* digits = numberEnd;
+  unsigned long magnitude = line < 0 ? 0ul - static_cast<unsigned long>(line)
+                                     : static_cast<unsigned long>(line);
+  do {
+    *--digits = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (line < 0) *--digits = '-';
+  while (numberEnd - digits < 7) *--digits = ' ';
+  const size_t nameLength = file ? strlen(file) : 0;
+  const size_t numberLength = static_cast<size_t>(numberEnd - digits);
+  char prefix[256];
+  if (nameLength + numberLength + 3 > sizeof prefix) {
+    fputc('<', out);
+    fwrite(file, 1, nameLength, out);
+    fputc(':', out);
+    fwrite(digits, 1, numberLength, out);
+    fputc('>', out);
+    return;
+  }
+  char* p = prefix;
+  *p++ = '<';
+  if (nameLength) memcpy(p, file, nameLength);
+  p += nameLength;
+  *p++ = ':';
+  memcpy(p, digits, numberLength);
+  p += numberLength;
+  *p++ = '>';
+  fwrite(prefix, 1, static_cast<size_t>(p - prefix), out);
+}
+
 void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
   if (kind == DiagKind::Warning && !run.allow_warnings) return;
   if (kind == DiagKind::Error) ++run.errors;
-  fprintf(run.msgout, "<%s:%7ld>", file ? file : "", line);
+  WriteDiagPrefix(run.msgout, file, line);
   va_list args;
   va_start(args, fmt);
   vfprintf(run.msgout, fmt, args);

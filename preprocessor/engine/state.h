@@ -418,6 +418,9 @@ struct RunEnded {
 void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
+// The prefix alone, as "<%s:%7ld>" would write it (file nullptr: empty).
+void WriteDiagPrefix(FILE* out, const char* file, long line);
+
 // A message that is not about a place in the input (no prefix); always shown.
 void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
