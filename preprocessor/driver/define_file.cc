@@ -295,7 +295,7 @@ int ReadInDefineFile(std::string& name, const char* file, long line) {
     case InputOutcome::kIsOutput:
       ReportReadingOutput(file, line, name.c_str());
   }
-  Diag(DiagKind::Notice, file, line, "  Imbedding C define file =>%s\n", name.c_str());
+  DiagName(DiagKind::Notice, file, line, "  Imbedding C define file =>", name.c_str());
 
   DefineReader reader;
   reader.name = name;

@@ -78,11 +78,11 @@ void Imbed(const char* text, const char* file, long line) {
   InputFile input;
   switch (input.Open(full)) {
     case InputOutcome::kOpened:
-      Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
+      DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
       ProcessOpenFile(full.c_str(), input);
       return;
     case InputOutcome::kCannotOpen:
-      Diag(DiagKind::Notice, file, line, "  Imbedding =>%s\n", name.c_str());
+      DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
       Say("*** ERROR *** Cannot open input file =>%s\n", full.c_str());
       return;
     case InputOutcome::kCircular:

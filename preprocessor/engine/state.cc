@@ -308,9 +308,15 @@ void WriteOutLong(const char* text, size_t length) {
   run.outUsed = length;
 }
 
-void WriteDiagPrefix(FILE* out, const char* file, long line) {
-  // Put together by hand: a run that imbeds a file on every line prints a
-  // prefix for each, and formatting it took as long as the imbed itself.
+namespace {
+
+// "<%s:%7ld>" put together by hand, then `text` and `name` and a line end
+// when given: all into `buffer` when it has room (the length), else
+// written to `out` piece by piece (0). A run that imbeds a file on every
+// line prints a message for each, and fprintf took as long to format it as
+// the imbed itself took.
+size_t FormatDiag(char (&buffer)[512], FILE* out, const char* file, long line, const char* text,
+                  const char* name) {
   char number[24];
   char* const numberEnd = number + sizeof number;
   char* digits = numberEnd;
@@ -322,26 +328,58 @@ void WriteDiagPrefix(FILE* out, const char* file, long line) {
   } while (magnitude);
   if (line < 0) *--digits = '-';
   while (numberEnd - digits < 7) *--digits = ' ';
-  const size_t nameLength = file ? strlen(file) : 0;
   const size_t numberLength = static_cast<size_t>(numberEnd - digits);
-  char prefix[256];
-  if (nameLength + numberLength + 3 > sizeof prefix) {
+  const size_t fileLength = file ? strlen(file) : 0;
+  const size_t textLength = text ? strlen(text) : 0;
+  const size_t nameLength = name ? strlen(name) : 0;
+  const size_t tail = name ? nameLength + 1 : 0;
+  if (fileLength + numberLength + 3 + textLength + tail > sizeof buffer) {
     fputc('<', out);
-    fwrite(file, 1, nameLength, out);
+    fwrite(file, 1, fileLength, out);
     fputc(':', out);
     fwrite(digits, 1, numberLength, out);
     fputc('>', out);
-    return;
+    if (text) fwrite(text, 1, textLength, out);
+    if (name) {
+      fwrite(name, 1, nameLength, out);
+      fputc('\n', out);
+    }
+    return 0;
   }
-  char* p = prefix;
+  char* p = buffer;
+  auto put = [&p](const char* from, size_t length) {
+    if (length) memcpy(p, from, length);
+    p += length;
+  };
   *p++ = '<';
-  if (nameLength) memcpy(p, file, nameLength);
-  p += nameLength;
+  put(file, fileLength);
   *p++ = ':';
-  memcpy(p, digits, numberLength);
-  p += numberLength;
+  put(digits, numberLength);
   *p++ = '>';
-  fwrite(prefix, 1, static_cast<size_t>(p - prefix), out);
+  put(text, textLength);
+  if (name) {
+    put(name, nameLength);
+    *p++ = '\n';
+  }
+  return static_cast<size_t>(p - buffer);
+}
+
+}  // namespace
+
+void WriteDiagPrefix(FILE* out, const char* file, long line) {
+  char buffer[512];
+  if (const size_t length = FormatDiag(buffer, out, file, line, nullptr, nullptr)) {
+    fwrite(buffer, 1, length, out);
+  }
+}
+
+void DiagName(DiagKind kind, const char* file, long line, const char* text, const char* name) {
+  if (kind == DiagKind::Warning && !run.allow_warnings) return;
+  if (kind == DiagKind::Error) ++run.errors;
+  char buffer[512];
+  if (const size_t length = FormatDiag(buffer, run.msgout, file, line, text, name)) {
+    fwrite(buffer, 1, length, run.msgout);
+  }
 }
 
 void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {

@@ -421,6 +421,10 @@ void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...)
 // The prefix alone, as "<%s:%7ld>" would write it (file nullptr: empty).
 void WriteDiagPrefix(FILE* out, const char* file, long line);
 
+// Diag(kind, file, line, "<text>%s\n", name) without a format to read: for
+// the notice of every imbed.
+void DiagName(DiagKind kind, const char* file, long line, const char* text, const char* name);
+
 // A message that is not about a place in the input (no prefix); always shown.
 void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/test_support.h"
+
 namespace scrivel {
 namespace {
 
@@ -28,6 +30,25 @@ TEST(DiagPrefix, IsWhatTheFormatGives) {
       EXPECT_EQ(std::string(text, length), expected) << line;
       free(text);
     }
+  }
+}
+
+// A notice with a name is what the format with "%s" gives, the prefix
+// included, and it is said whatever the length of the name.
+TEST(DiagPrefix, ANameIsSaidAsTheFormatSaysIt) {
+  for (const std::string& name : {std::string(), std::string("small.scr"), std::string(600, 'x')}) {
+    std::string shown[2];
+    for (int way = 0; way < 2; ++way) {
+      CapturedRun capture;
+      if (way == 0) {
+        DiagName(DiagKind::Notice, "doc.scr", 42, "  Imbedding =>", name.c_str());
+      } else {
+        Diag(DiagKind::Notice, "doc.scr", 42, "  Imbedding =>%s\n", name.c_str());
+      }
+      shown[way] = capture.Messages();
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], "<doc.scr:     42>  Imbedding =>" + name + "\n");
   }
 }
 
