@@ -160,6 +160,15 @@ bool InputFile::Close() {
 }
 
 LineReader::LineReader(InputFile& file, size_t limit) : file_(file), limit_(limit) {
+  if (const std::string* text = file.Memory()) {
+    // The text is read where it lies, as one block that is never refilled.
+    block_ = const_cast<char*>(text->data());
+    size_ = text->size();
+    end_ = text->size();
+    done_ = true;
+    fills_ = 1;
+    return;
+  }
   const size_t level = run.openFiles.size();
   if (run.readBlocks.size() < level) run.readBlocks.resize(level);
   auto& block = run.readBlocks[level - 1];

@@ -54,6 +54,10 @@ class InputFile {
 
   bool IsOpen() const { return fd_ >= 0 || memory_; }
 
+  // The whole text of a file read from memory (which stays in place for the
+  // run), or nullptr.
+  const std::string* Memory() const { return memory_; }
+
  private:
   void Remember();
 
