@@ -17,13 +17,19 @@ constexpr size_t kKeptSearches = 4096;
 
 }  // namespace
 
+const RunState::FoundFile* FoundBefore(std::string_view written) {
+  if (run.searchCache.empty()) return nullptr;
+  auto it = run.searchCache.find(written);
+  return it == run.searchCache.end() ? nullptr : &it->second;
+}
+
 int GetImbedFileFullName(std::string& name, std::string& result) {
   // A name is a C string to the rest of the preprocessor: nothing after a
   // NUL byte is part of it.
   name.resize(strlen(name.c_str()));
-  if (auto it = run.searchCache.find(name); it != run.searchCache.end()) {
-    name = it->second.name;
-    result = it->second.path;
+  if (const RunState::FoundFile* found = FoundBefore(name)) {
+    name = found->name;
+    result = found->path;
     return 1;
   }
   const std::string given = name;

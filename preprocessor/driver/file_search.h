@@ -4,6 +4,9 @@
 #define SCRIVEL_DRIVER_FILE_SEARCH_H
 
 #include <string>
+#include <string_view>
+
+#include "engine/state.h"
 
 namespace scrivel {
 
@@ -11,6 +14,11 @@ namespace scrivel {
 // "<...>" and "\"...\"" removed) and searches the current directory and the
 // INCLUDE list. 1 with the full name in `result`, or 0.
 int GetImbedFileFullName(std::string& name, std::string& result);
+
+// What GetImbedFileFullName made of the name `written` (up to its first
+// NUL) when this run found it before; nullptr otherwise. It stays in place
+// for the run.
+const RunState::FoundFile* FoundBefore(std::string_view written);
 
 // Qualifies the file names in the first ":artwork" tag of `line` in place,
 // all or nothing; prints a message and leaves the line unchanged on failure.

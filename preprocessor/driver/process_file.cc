@@ -68,13 +68,25 @@ bool HasArtworkTag(const char* line, const char* end) {
 }
 
 // ".im NAME": finds the file and processes it in place of the line.
+void ImbedFound(const std::string& name, const std::string& full, const char* file, long line);
+
 void Imbed(const char* text, const char* file, long line) {
+  // A name found before is taken as it was found, without a copy.
+  if (const RunState::FoundFile* found = FoundBefore(text)) {
+    ImbedFound(found->name, found->path, file, line);
+    return;
+  }
   std::string name = text;
   std::string full;
   if (!GetImbedFileFullName(name, full)) {
     Diag(DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
     return;
   }
+  ImbedFound(name, full, file, line);
+}
+
+// The imbed of the file `full`, named `name` as cleaned.
+void ImbedFound(const std::string& name, const std::string& full, const char* file, long line) {
   InputFile input;
   switch (input.Open(full)) {
     case InputOutcome::kOpened:

@@ -381,7 +381,7 @@ struct RunState {
     std::string name;
     std::string path;
   };
-  std::unordered_map<std::string, FoundFile> searchCache;
+  std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> searchCache;
 };
 
 extern RunState run;
