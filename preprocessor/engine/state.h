@@ -314,7 +314,7 @@ struct RunState {
   std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> symResolved;
   size_t symLearnedBytes = 0;  // held by the two maps, for their bound
   // The last name that GetSymbolValue found, at once, to resolve to nothing
-  // without a message (see FindsNothing in symbols.cc), while symGeneration
+  // without a message (see SurveyName in symbols.cc), while symGeneration
   // was symNothingGeneration: the scanner asks about it right after.
   std::string symNothing;
   uint64_t symNothingGeneration = UINT64_MAX;
