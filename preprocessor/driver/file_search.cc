@@ -18,7 +18,7 @@ constexpr size_t kKeptSearches = 4096;
 }  // namespace
 
 const RunState::FoundFile* FoundBefore(std::string_view written) {
-  if (run.searchCache.empty()) return nullptr;
+  if (!run.memo || run.searchCache.empty()) return nullptr;
   auto it = run.searchCache.find(written);
   return it == run.searchCache.end() ? nullptr : &it->second;
 }
@@ -55,7 +55,7 @@ int GetImbedFileFullName(std::string& name, std::string& result) {
 
   result.clear();
   const int found = SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
-  if (found && run.searchCache.size() < kKeptSearches) {
+  if (found && run.memo && run.searchCache.size() < kKeptSearches) {
     run.searchCache.emplace(given, RunState::FoundFile{name, result});
   }
   return found;

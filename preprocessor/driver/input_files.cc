@@ -97,7 +97,7 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   ++run.filesOpened;
   run.openFiles.push_back(key);
   if (!standardInput) Record(name, key);
-  keeping_ = !first && regular_ && info.st_size >= 0 &&
+  keeping_ = !first && run.memo && regular_ && info.st_size >= 0 &&
              static_cast<uint64_t>(info.st_size) <= kKeptFileSize &&
              run.fileCacheBytes + static_cast<size_t>(info.st_size) <= kKeptBytes;
   wholeRead_ = false;

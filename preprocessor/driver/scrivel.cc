@@ -184,8 +184,10 @@ int Run(int argc, const char* const* argv) {
 
 int RunScrivel(int argc, const char* const* argv) {
   FILE* messages = run.msgout;  // tests may have pointed it elsewhere
+  const bool memo = run.memo;   // and may have turned the shortcuts off
   ResetRunState();
   run.msgout = messages;
+  run.memo = memo;
   setlocale(LC_CTYPE, "");
 
   int code;

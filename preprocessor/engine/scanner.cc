@@ -295,7 +295,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       return;
     }
     WriteOut(pos, static_cast<size_t>(open - pos));
-    if (ends.Built() && !run.allow_warnings && LeadTableEmpty()) {
+    if (ends.Built() && !run.allow_warnings && LeadTableEmpty() && run.memo) {
       // Openers that go out as text (no end, no macro, a blank after them)
       // and the text between them go out in one piece, as they would one
       // by one: none of them says anything without -W.
@@ -320,7 +320,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       pos = nameStart;
       continue;
     }
-    if (!run.allow_warnings && walked > length / 4) {
+    if (!run.allow_warnings && walked > length / 4 && run.memo) {
       if (!lastPeriodKnown) {
         lastPeriod = static_cast<const char*>(memrchr(text, '.', length));
         lastPeriodKnown = true;
@@ -334,12 +334,12 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
     // A tag that names no macro goes out as it stands, whether its end is
     // found or not; looking for the end can only give warnings.
     const bool noMacro = *open == ':' && !MayBeMacro(nameStart);
-    if (noMacro && !run.allow_warnings) {
+    if (noMacro && !run.allow_warnings && run.memo) {
       WriteOut(open, 1);
       pos = nameStart;
       continue;
     }
-    if (!ends.Built() && walked > length / 2 + 32) ends.Build();
+    if (!ends.Built() && walked > length / 2 + 32 && run.memo) ends.Build();
     char* end = nullptr;
     if (ends.Built()) {
       end = ends.End(nameStart, file, line);
@@ -355,7 +355,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
       continue;
     }
 
-    if (*open == '&') {
+    if (*open == '&' && run.memo) {
       // The common reference goes out straight from the symbol's value.
       if (const std::pmr::string* value =
               PlainSymbolValue({nameStart, static_cast<size_t>(end - nameStart)})) {
@@ -364,7 +364,7 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
         continue;
       }
     }
-    if (*open == ':' && static_cast<size_t>(end - nameStart) > run.macros.longestName &&
+    if (*open == ':' && run.memo && static_cast<size_t>(end - nameStart) > run.macros.longestName &&
         !NameFits(nameStart, end, run.macros.longestName)) {
       // Longer than any macro name: no macro, and no need to copy the
       // reference (tags nested in each other would copy the line again for

@@ -204,6 +204,7 @@ void ResetRunState() {
   run.resolve_artwork = 1;
   run.ignore_sys_fls = 0;
   run.errors_fail = 0;
+  run.memo = true;
   run.includeDirs.clear();
   run.outfile = nullptr;
   run.outFd = -1;
@@ -236,8 +237,6 @@ void ResetRunState() {
   run.symMarked.clear();
   run.symRecursive.clear();
   run.symGeneration = 0;
-  run.symRunawayGeneration = 0;
-  run.symRunaway.clear();
   run.symGiven.clear();
   run.symLearnedGeneration = 0;
   run.symLearnedWarnings = 0;

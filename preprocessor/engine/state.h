@@ -209,6 +209,12 @@ struct RunState {
   int16_t resolve_artwork = 1;  // -N clears it
   int16_t ignore_sys_fls = 0;   // -S
   int16_t errors_fail = 0;      // -E: a run that reported an error ends with 4
+  // Whether the run may take its shortcuts: what it remembers of earlier
+  // resolutions, searches and files, and the passes that settle a name or
+  // a line at once. Each gives exactly what the plain rule gives; tests run
+  // documents both ways and compare. The plain rule alone still ends on
+  // every input, only slower.
+  bool memo = true;
   // -I directories, searched after the current directory and before those
   // of INCLUDE, in command-line order.
   std::vector<std::string> includeDirs;
@@ -273,12 +279,9 @@ struct RunState {
   std::vector<SymbolEntry*> symMarked;
   // The symbols it reported recursive, in order.
   std::vector<SymbolEntry*> symRecursive;
-  // Names whose resolution gave up (with why), so a runaway value that is
-  // referenced again costs one lookup. Valid while no plain symbol has
-  // changed (symGeneration counts the changes) and no macro symbol exists.
+  // Counts every change of a plain or a macro symbol: what was learned of
+  // the symbols holds while it stays as it was.
   uint64_t symGeneration = 0;
-  uint64_t symRunawayGeneration = 0;
-  std::unordered_map<std::string, int> symRunaway;
   // The name as a resolution was given it, for the message when it gives
   // up; kept here so that a resolution does not allocate.
   std::string symGiven;

@@ -302,6 +302,7 @@ int Resolve(std::string& text, const char* file, long line);
 int ResolveNested(std::string& name, const char* file, long line,
                   const RunState::Undefined** learned) {
   *learned = nullptr;
+  if (!run.memo) return Resolve(name, file, line);
   if (!run.symUndefined.empty()) {
     if (auto it = run.symUndefined.find(name); it != run.symUndefined.end()) {
       const RunState::Undefined& known = it->second;
@@ -382,7 +383,7 @@ int Resolve(std::string& text, const char* file, long line) {
   size_t scan = 0;  // in the rest
   work.Assign(text);
   ends.Start(text.size());
-  if (!knownChain) {
+  if (!knownChain && run.memo) {
     if (const int why = ChainGivesUp(work.Rest(), ends, run.symDepth)) {
       run.symGiveUp = why;
       goto done;
@@ -651,6 +652,7 @@ Survey SurveyName(std::string_view name) {
 }  // namespace
 
 bool RetellUndefined(std::string_view name, const char* file, long line) {
+  if (!run.memo) return false;
   if (run.symNothingGeneration == run.symGeneration && !run.allow_warnings && name == run.symNothing) {
     run.work += name.size();
     return true;  // it said nothing
@@ -782,14 +784,23 @@ const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined)
 
 int GetSymbolValue(std::string& text, const char* file, long line) {
   run.textIn += text.size();
+  run.symBuilt = 0;
+  run.symRecursive.clear();
+  run.symGiveUp = 0;
+  if (!run.memo) {
+    std::string& given = run.symGiven;
+    given = text;
+    const int result = Resolve(text, file, line);
+    if (!run.symGiveUp) return result;
+    text = given;
+    return GaveUp(given, file, line);
+  }
   bool undefined = false;
   if (const std::pmr::string* value = PlainSymbolValue(text, &undefined)) {
     text = *value;
     return 1;
   }
   if (undefined) return 0;
-  run.symBuilt = 0;
-  run.symRecursive.clear();
   // What the survey settles it settles as the resolution would, so it
   // comes before the names that ran away or were learned: it costs less
   // than finding them.
@@ -803,17 +814,6 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
       return GaveUp(text, file, line);
     case Survey::kResolve:
       break;
-  }
-  // Only the plain symbols decide a resolution when there are no macro
-  // symbols, so a name that ran away before runs away again until a plain
-  // symbol changes: say so at once instead of doing the work again.
-  const bool plainOnly = run.macSymbols.first == nullptr;
-  if (plainOnly && !run.symRunaway.empty()) {
-    if (run.symRunawayGeneration != run.symGeneration) {
-      run.symRunaway.clear();
-    } else if (auto it = run.symRunaway.find(text); it != run.symRunaway.end()) {
-      run.symGiveUp = it->second;
-    }
   }
   std::string& given = run.symGiven;
   given = text;
@@ -853,8 +853,9 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
         run.symLearnedBytes += given.size() + MessageBytes(run.symLog) + 64;
         known.messages = std::move(run.symLog);
         run.symUndefined.emplace(given, std::move(known));
-      } else if (!(run.symGiveUp && plainOnly)) {
-        // (A runaway name without macro symbols is remembered below.)
+      } else {
+        // A runaway name too: it runs away again, saying the same on the
+        // way, until a symbol changes.
         RunState::Resolved known;
         known.result = result;
         known.giveUp = run.symGiveUp;
@@ -867,11 +868,6 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
     }
     if (!run.symGiveUp) return result;
     text = given;
-    if (plainOnly) {
-      if (run.symRunaway.size() >= 1024) run.symRunaway.clear();  // stays small
-      run.symRunawayGeneration = run.symGeneration;
-      run.symRunaway.emplace(given, run.symGiveUp);
-    }
   }
   return GaveUp(given, file, line);
 }
