@@ -59,6 +59,7 @@ int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
   value = 0;
   char pending = 0;
   bool plain = true;
+  std::string written;
   auto finish = [&]() {
     if (pending) return static_cast<int>(kExprBad);
     return plain ? static_cast<int>(kExprPlainNumber) : static_cast<int>(kExprComputed);
@@ -95,10 +96,13 @@ int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
     } else if (c == ')') {
       return finish();
     } else {
+      // A plain number keeps its text as written, before the lookup: the
+      // define passes it through the lookup once more, and only once.
+      written.assign(token);
       GetSymbolValue(token, file, line);
       int32_t number = 0;
       if (str2long(&number, token.c_str())) {
-        if (!pending) plain_text = token;
+        if (!pending) plain_text.swap(written);
         if (!use(number)) return kExprBad;
       } else {
         if (pending || value != 0) return kExprBad;

@@ -192,6 +192,20 @@ TEST_F(DefineFileTest, EveryDefineOutcome) {
   EXPECT_TRUE(scrivel::run.openFiles.empty());
 }
 
+// A plain number keeps its text as written, and the define passes that
+// text once through the lookup: a symbol whose value is a number gives that
+// number, not what the number names in turn.
+TEST_F(DefineFileTest, PlainNumberIsLookedUpOnce) {
+  dir_.Write("defs.h", "#define X TOK\n#define Y (TOK)\n#define Z TOK+0\n");
+  CapturedRun run;
+  PutSymbolInTable("5", "seven", scrivel::run.symbols, "doc.vm", 1);
+  PutSymbolInTable("TOK", "5", scrivel::run.symbols, "doc.vm", 2);
+  EXPECT_EQ(Read("defs.h"), 1);
+  EXPECT_EQ(ValueOf("X"), "5");
+  EXPECT_EQ(ValueOf("Y"), "5");
+  EXPECT_EQ(ValueOf("Z"), "seven");  // computed: 5, which names a symbol
+}
+
 TEST_F(DefineFileTest, ConditionalLevels) {
   const std::string deep_ignored =
       [] {
