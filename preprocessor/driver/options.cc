@@ -5,6 +5,7 @@
 
 #include "engine/state.h"
 #include "engine/symbols.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
@@ -44,8 +45,11 @@ int SetFlag(int16_t& flag, int16_t value, int next) {
 // character of the joined value is dropped as the closing quote; anything
 // written after the quote inside that argument is kept but for its own last
 // character, just as the quoted text of ".nameit" behaves.
+//
+// The "=" and the quotes are found as the text routines find them: a trail
+// byte of a double-byte character is never one of them.
 int Define(const char* definition, int argc, const char* const* argv, int next) {
-  const char* equals = strstr(definition, "=");
+  const char* equals = scrivel::strstr(definition, "=");
   if (!equals) {
     PutSymbolInTable(definition, "", run.symbols, nullptr, 0);
     return next;
@@ -60,7 +64,7 @@ int Define(const char* definition, int argc, const char* const* argv, int next) 
   const char* piece = candidate + 1;
   for (;;) {
     value += piece;
-    if (strstr(piece, "'")) break;
+    if (scrivel::strstr(piece, "'")) break;
     value += ' ';
     if (next >= argc) {
       Say("*** ERROR *** Missing ending quote on command line define symbol\n");
