@@ -447,7 +447,14 @@ int Resolve(std::string& text, const char* file, long line) {
       }
     }
 
-    // Look the whole text up as a name.
+    // Look the whole text up as a name. The symbol an earlier lookup of
+    // this call took is no longer being resolved here: its mark goes
+    // first, so a value that leads back to it takes it afresh. A cycle of
+    // such lookups that never ends is stopped by the budget.
+    if (run.symMarked.size() > marksBefore) {
+      run.symMarked.back()->inUse = 0;
+      run.symMarked.pop_back();
+    }
     SymbolEntry* symbol = nullptr;
     if (work.Size() <= std::max(run.symbols.longestName, run.macSymbols.longestName)) {
       work.CopyTo(text);
@@ -462,9 +469,6 @@ int Resolve(std::string& text, const char* file, long line) {
     }
     if (!Charge(symbol->value.size())) break;
     result = 1;
-    // The mark stays until this call ends, so a symbol that a later lookup
-    // of this same call reaches again is reported as recursive instead of
-    // being resolved for ever.
     symbol->inUse = 1;
     run.symMarked.push_back(symbol);
     scan = 0;

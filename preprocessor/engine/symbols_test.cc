@@ -153,10 +153,17 @@ TEST_F(Symbols, Resolution) {
        "<f.vmk:      3>  Symbol =>a<= not defined. Symbol ignored.\n"
        "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"
        "<f.vmk:      3>  Symbol =>a<= not defined. Symbol ignored.\n"},
-      // The lookup phase finds a again after b resolved to its name: a keeps
-      // its mark for the whole call, so this is a cycle and it ends.
-      {{{"a", "&b."}, {"b", "a"}}, "a", 1, "a",
-       "<f.vmk:      3> *** ERROR *** Recursive symbol =>a<=. Symbol ignored.\n"},
+      // The lookup phase finds a again after b resolved to its name. Each
+      // lookup phase clears the mark of the one before, so a is taken
+      // afresh each time: a resolution that never ends, stopped by the
+      // budget.
+      {{{"a", "&b."}, {"b", "a"}}, "a", 0, "a",
+       "<f.vmk:      3> *** ERROR *** Symbol value too long =>a<=. Symbol ignored.\n"},
+      // A mark lasts for its own lookup phase only: while B's value is
+      // resolved, A (taken by the phase before) is free to be taken again,
+      // and it is B that is met again.
+      {{{"E", ""}, {"A", "&E.B"}, {"B", "x&A.y"}}, "A", 1, "xBy",
+       "<f.vmk:      3> *** ERROR *** Recursive symbol =>B<=. Symbol ignored.\n"},
       {{{"a", "b"}, {"b", "a"}}, "a", 1, "b", ""},  // no reference: one lookup
   };
   for (const Case& c : cases) {
