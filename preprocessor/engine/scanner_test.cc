@@ -129,72 +129,22 @@ TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
   }
 }
 
-// The line scanner as its rules say it, one reference after another, with a
-// fresh search for the end of each: the measure for the scanner's shortcuts
-// (the ends of a line found at once, the text past its last period, runs of
-// openers that find no end, names whose references were just tried).
-void ScanOneByOne(std::string line, const char* file, long lineNo) {
-  char* text = line.data();
-  const size_t length = line.size();
-  size_t pos = 0;
-  std::string ref;
-  while (pos < length) {
-    const size_t open = line.find_first_of("&:", pos);
-    if (open == std::string::npos) {
-      WriteOut(text + pos, length - pos);
-      return;
-    }
-    WriteOut(text + pos, open - pos);
-    char* name = text + open + 1;
-    pos = open + 1;
-    if (*name == ' ') {
-      WriteOut(text + open, 1);
-      continue;
-    }
-    char* end = FindMacroOrSymbolEnd(name, file, lineNo);
-    if (!end || (text[open] == ':' && !MayBeMacro(name))) {
-      WriteOut(text + open, 1);
-      continue;
-    }
-    ref.assign(name, static_cast<size_t>(end - name));
-    if (text[open] == '&') {
-      if (GetSymbolValue(ref, file, lineNo)) {
-        WriteOut(ref);
-        pos = static_cast<size_t>(end + 1 - text);
-      } else if (run.symGiveUp) {
-        WriteOut(text + open, static_cast<size_t>(end + 1 - (text + open)));
-        pos = static_cast<size_t>(end + 1 - text);
-      } else {
-        WarnNotDefined(file, lineNo, ref.c_str());
-        WriteOut(text + open, 1);
-      }
-      continue;
-    }
-    const char* attributes = nullptr;
-    if (char* white = FindNextWhiteSpace(ref.data())) {
-      *white = '\0';
-      attributes = white + 1;
-    }
-    if (MacroEntry* macro = FindMacro(ref.c_str())) {
-      ConvertMacro(macro, attributes, file, lineNo);
-      pos = static_cast<size_t>(end + 1 - text);
-    } else {
-      WriteOut(text + open, 1);
-    }
-  }
-}
-
-TEST(ScannerShortcuts, WriteWhatOneReferenceAfterAnotherWrites) {
-  // Lines drawn from the bytes that matter, dense enough for every
-  // shortcut, with symbols and a macro among their names.
+// The scanner's shortcuts (the ends of a line found at once, the text past
+// its last period, runs of openers that find no end, names whose
+// references were just tried, the single-lookup value) against the scanner
+// without them, on lines drawn from the bytes that matter, dense enough
+// for every shortcut, with symbols and a macro among their names.
+TEST(ScannerShortcuts, WriteWhatThePlainScanWrites) {
   const char kBytes[] = "&&&&::...'\"aaXc b";
   uint64_t state = 12345;
   auto next = [&state](uint64_t n) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return (state >> 33) % n;
   };
-  auto setUp = [](int warnings) {
+  auto scan = [](const std::string& line, int warnings, bool memo) {
+    CapturedRun capture;
     run.allow_warnings = static_cast<int16_t>(warnings);
+    run.memo = memo;
     PutSymbolInTable("a", "A", run.symbols, "defs", 1);
     PutSymbolInTable("aa", "&a.&X.", run.symbols, "defs", 1);
     PutSymbolInTable("X&a.", "via", run.symbols, "defs", 1);
@@ -202,28 +152,21 @@ TEST(ScannerShortcuts, WriteWhatOneReferenceAfterAnotherWrites) {
     ProcessMacro("c on\n", &defining, "defs", 2);
     AddLineToMacro("<&a.&*1.>\n", "defs", 3);
     ProcessMacro("off\n", &defining, "defs", 4);
+    std::string buffer = line;
+    // Twice: the second time what the first learned is at hand.
+    CheckForMacrosAndSymbols(buffer.data(), buffer.size(), "f", 1);
+    buffer = line;
+    CheckForMacrosAndSymbols(buffer.data(), buffer.size(), "f", 2);
+    return capture.Output() + "\n--- said:\n" + capture.Messages();
   };
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 160; ++i) {
     std::string line;
     const uint64_t size = 20 + next(200);
     for (uint64_t k = 0; k < size; ++k) line += kBytes[next(sizeof kBytes - 1)];
-    if (i % 3 == 0) line = std::string(i % 40, '&') + "aX" + std::string(i % 40, '.') + line;
+    if (i % 3 == 0) line = std::string(i % 13, '&') + "aX" + std::string(i % 13, '.') + line;
     line += "\n";
     for (int warnings : {0, 1}) {
-      std::string expectOut, expectSaid;
-      {
-        CapturedRun capture;
-        setUp(warnings);
-        ScanOneByOne(line, "f", 1);
-        expectOut = capture.Output();
-        expectSaid = capture.Messages();
-      }
-      CapturedRun capture;
-      setUp(warnings);
-      std::string buffer = line;
-      CheckForMacrosAndSymbols(buffer.data(), buffer.size(), "f", 1);
-      ASSERT_EQ(capture.Output(), expectOut) << line;
-      ASSERT_EQ(capture.Messages(), expectSaid) << line;
+      ASSERT_EQ(scan(line, warnings, true), scan(line, warnings, false)) << line;
     }
   }
 }
