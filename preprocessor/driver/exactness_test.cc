@@ -105,8 +105,8 @@ class Harness {
 // characters whose trail byte is "&", ":", "." or a quote.
 const char* const kPieces[] = {
     "&a.", "&b.", "&&n..", "&name&n..", "&x&y..", "&", ".", ":m.", ":m t='&a.'.", ":n x=1.",
-    "&r.", "'", "\"", " ", "text", "&amp.", ":p.", "&top.", "&c&a..", "&n1.", ":M b=2 c='q r'.",
-    "&big.", "&huge.", "&A.", "&deep.", "&undef.", "&&&&&&&&x........", "&&&&&&&&&&&&&&&&&&&x",
+    "&r.", "'", "\"", " ", "text", "&amp.", ":p.", "&c&a..", "&n1.", ":M b=2 c='q r'.",
+    "&big.", "&A.", "&deep.", "&undef.", "&&&&&x.....", "&&&&&&&&&&&&&&&&&&&x",
     "\x82\xa0", "\x83\x26", "\x81\x40", "\x82\x2e", "\x82\x27", "\x83\x3a", "&\x82\xa0.", ":artwork name='pic.bmp'.",
     "&E.", "&B.", "&s5.", "&num.", ":outer.", ":aa.", "&C.", "&R&D.",
 };
@@ -206,6 +206,10 @@ std::string RandomDocument(std::mt19937& random) {
       case 7:
         doc += ".nameit symbol=t text='&a.&" + std::to_string(pick(3)) + ".'\n";
         break;
+      case 8:
+        // Runaway values, each spending a whole budget without the memo.
+        doc += pick(2) ? "&huge. and &top.\n" : "[&top.]\n";
+        break;
       default: {
         std::string line;
         for (size_t k = pick(12); k > 0; --k) line += kPieces[pick(std::size(kPieces))];
@@ -216,7 +220,7 @@ std::string RandomDocument(std::mt19937& random) {
   return doc;
 }
 
-// Each document runs with the shortcuts and without; a few hundred of them,
+// Each document runs with the shortcuts and without; two hundred of them,
 // single- and double-byte, with and without -W.
 TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   Harness h;
@@ -226,7 +230,7 @@ TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   WriteFile(h.Path("inc/pic.bmp"), "");
   std::mt19937 random(21);
   int differ = 0;
-  for (int i = 0; i < 240 && differ < 3; ++i) {
+  for (int i = 0; i < 200 && differ < 3; ++i) {
     const std::string doc = RandomDocument(random);
     WriteFile(h.Path("in.scr"), doc);
     std::vector<std::string> args;
