@@ -50,17 +50,16 @@ uint64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-void CheckWork() {
-  using scrivel::run;
+void CheckWork(const scrivel::Engine& run) {
   const uint64_t written = FileSize(g_output) + g_messageBytes;
-  if (run.work > scrivel::WorkAllowed(written)) {
+  if (run.meter.work > scrivel::WorkAllowed(run, written)) {
     fprintf(stderr,
             "scrivel_run: work %llu exceeds the bound %llu (text in %llu, inserted %llu, "
             "written %llu)\n",
-            static_cast<unsigned long long>(run.work),
-            static_cast<unsigned long long>(scrivel::WorkAllowed(written)),
-            static_cast<unsigned long long>(run.textIn),
-            static_cast<unsigned long long>(run.symInserted),
+            static_cast<unsigned long long>(run.meter.work),
+            static_cast<unsigned long long>(scrivel::WorkAllowed(run, written)),
+            static_cast<unsigned long long>(run.meter.textIn),
+            static_cast<unsigned long long>(run.meter.inserted),
             static_cast<unsigned long long>(written));
     abort();
   }
@@ -73,15 +72,14 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   fclose(f);
 }
 
-void CheckRunEndedClean() {
-  using scrivel::run;
-  if (!run.openFiles.empty()) abort();
-  if (run.macroDepth != 0 || run.symDepth != 0 || !run.symMarked.empty()) abort();
-  if (run.macSymbols.first != nullptr) abort();
-  for (auto* s = run.symbols.first; s; s = s->next) {
+void CheckRunEndedClean(const scrivel::Engine& run) {
+  if (!run.files.open.empty()) abort();
+  if (run.macros.depth != 0 || run.resolution.depth != 0 || !run.resolution.marked.empty()) abort();
+  if (run.symbols.macro.first != nullptr) abort();
+  for (auto* s = run.symbols.plain.first; s; s = s->next) {
     if (s->inUse) abort();
   }
-  for (auto* m = run.macros.first; m; m = m->next) {
+  for (auto* m = run.macros.list.first; m; m = m->next) {
     if (m->inUse) abort();
   }
 }
@@ -155,15 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
-  scrivel::run.msgout = g_sink;
+  scrivel::Engine run;
+  run.diag.msgout = g_sink;
   unlink(g_output.c_str());
   g_messageBytes = 0;
-  const int code = scrivel::RunScrivel(static_cast<int>(argv.size()), argv.data());
+  const int code = scrivel::RunScrivel(run, static_cast<int>(argv.size()), argv.data());
   // 4: -E and an error, a run that completed all the same.
   if (code != 0 && code != 4 && code != 8) abort();
-  if (code != 8) CheckRunEndedClean();
+  if (code != 8) CheckRunEndedClean(run);
   fflush(g_sink);
-  CheckWork();
-  scrivel::run.msgout = g_sink;
+  CheckWork(run);
   return 0;
 }

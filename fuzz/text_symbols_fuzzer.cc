@@ -41,52 +41,52 @@ bool PlainWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 bool Operator(char c) { return c && strchr("+-*/()", c); }
 
 // The first match that begins at a unit, by walking the units one by one.
-const char* ReferenceSearch(const char* text, const char* pattern) {
+const char* ReferenceSearch(const Engine& run, const char* text, const char* pattern) {
   const size_t n = strlen(pattern);
   if (*text == '\0') return nullptr;
-  for (const char* p = text; *p; p += UnitLength(p)) {
+  for (const char* p = text; *p; p += UnitLength(run, p)) {
     if (strncmp(p, pattern, n) == 0) return p;
   }
   return nullptr;
 }
 
-const char* ReferenceWhite(const char* text) {
-  for (const char* p = text; *p; p += UnitLength(p)) {
-    if (PlainWhite(*p) || IsDbcsBlank(p)) return p;
+const char* ReferenceWhite(const Engine& run, const char* text) {
+  for (const char* p = text; *p; p += UnitLength(run, p)) {
+    if (PlainWhite(*p) || IsDbcsBlank(run, p)) return p;
   }
   return nullptr;
 }
 
-void CheckSearches(const std::string& line) {
+void CheckSearches(Engine& run, const std::string& line) {
   const char* text = line.c_str();
   // Patterns: each single byte of the line's first units, and a few pieces
   // of the line itself (which may start on a trail byte).
   for (size_t i = 0; i < line.size() && i < 8; ++i) {
     const char pattern[2] = {line[i], '\0'};
-    if (scrivel::strstr(text, pattern) != ReferenceSearch(text, pattern)) abort();
+    if (scrivel::strstr(run, text, pattern) != ReferenceSearch(run, text, pattern)) abort();
   }
   for (size_t from = 0; from < line.size(); from += 7) {
     const std::string pattern = line.substr(from, 3);
-    if (scrivel::strstr(text, pattern.c_str()) != ReferenceSearch(text, pattern.c_str())) abort();
+    if (scrivel::strstr(run, text, pattern.c_str()) != ReferenceSearch(run, text, pattern.c_str())) abort();
   }
   for (const char* p : {"&", ":", ".", "'", "\"", ":artwork"}) {
-    if (scrivel::strstr(text, p) != ReferenceSearch(text, p)) abort();
+    if (scrivel::strstr(run, text, p) != ReferenceSearch(run, text, p)) abort();
   }
-  if (FindNextWhiteSpace(text) != ReferenceWhite(text)) abort();
+  if (FindNextWhiteSpace(run, text) != ReferenceWhite(run, text)) abort();
 
   std::string stripped = line;
-  RemoveWhiteSpace(stripped);
+  RemoveWhiteSpace(run, stripped);
   if (stripped.size() > line.size()) abort();
   if (line.compare(line.size() - stripped.size(), stripped.size(), stripped) != 0) abort();
-  if (!stripped.empty() && (PlainWhite(stripped[0]) || IsDbcsBlank(stripped.c_str()))) abort();
+  if (!stripped.empty() && (PlainWhite(stripped[0]) || IsDbcsBlank(run, stripped.c_str()))) abort();
 }
 
-void CheckTokens(const std::string& line) {
+void CheckTokens(Engine& run, const std::string& line) {
   std::string token;
   size_t count = 0;
   size_t total = 0;
-  for (int kind = GetNextToken(line.c_str(), token); kind != kNoToken;
-       kind = GetNextToken(nullptr, token)) {
+  for (int kind = GetNextToken(run, line.c_str(), token); kind != kNoToken;
+       kind = GetNextToken(run, nullptr, token)) {
     if (kind < kPlainToken || kind > kOperatorToken) abort();
     if (token.empty()) abort();
     if (PlainWhite(token[0])) abort();
@@ -97,12 +97,12 @@ void CheckTokens(const std::string& line) {
     if (++count > line.size() || total > line.size()) abort();
   }
   // Once the text is used up, it stays used up.
-  if (GetNextToken(nullptr, token) != kNoToken || !token.empty()) abort();
+  if (GetNextToken(run, nullptr, token) != kNoToken || !token.empty()) abort();
 }
 
-void CheckNoMarks() {
-  if (run.symDepth != 0 || !run.symMarked.empty()) abort();
-  for (SymbolList* list : {&run.symbols, &run.macSymbols}) {
+void CheckNoMarks(Engine& run) {
+  if (run.resolution.depth != 0 || !run.resolution.marked.empty()) abort();
+  for (SymbolList* list : {&run.symbols.plain, &run.symbols.macro}) {
     for (SymbolEntry* s = list->first; s; s = s->next) {
       if (s->inUse) abort();
     }
@@ -117,20 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
   }
   if (size == 0) return 0;
-  ResetRunState();
+  Engine run;
   g_messageBytes = 0;
-  run.msgout = g_sink;
-  run.allow_warnings = 1;
+  run.diag.msgout = g_sink;
+  run.settings.allow_warnings = 1;
 
   const uint8_t table = data[0] % 3;
   ++data;
   --size;
   if (table == 1) {
     const unsigned char sjis[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-    memcpy(run.vectors, sjis, sizeof sjis);
+    memcpy(run.settings.vectors, sjis, sizeof sjis);
   } else if (table == 2) {
     const size_t n = size < 8 ? size : 8;
-    memcpy(run.vectors, data, n);
+    memcpy(run.settings.vectors, data, n);
     data += n;
     size -= n;
   }
@@ -150,16 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!current.empty()) lines.push_back(current.c_str());
 
   for (const std::string& line : lines) {
-    CheckSearches(line);
-    CheckTokens(line);
+    CheckSearches(run, line);
+    CheckTokens(run, line);
     const size_t eq = line.find('=');
     if (eq != std::string::npos && lines.size() < 200) {
       std::string value = line.substr(eq + 1);
       if (!value.empty() && value.back() == '\n') value.pop_back();
       if (!line.empty() && line[0] == '*') {
-        PutSymbolInTable(line.substr(1, eq - 1), value, run.macSymbols, "f", 1);
+        PutSymbolInTable(run, line.substr(1, eq - 1), value, run.symbols.macro, "f", 1);
       } else {
-        PutSymbolInTable(line.substr(0, eq), value, run.symbols, "f", 1);
+        PutSymbolInTable(run, line.substr(0, eq), value, run.symbols.plain, "f", 1);
       }
     }
   }
@@ -168,20 +168,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = line;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     const std::string given = text;
-    const int found = GetSymbolValue(text, "f", 2);
-    CheckNoMarks();
+    const int found = GetSymbolValue(run, text, "f", 2);
+    CheckNoMarks(run);
     // A runaway resolution gives the text back as it was given.
-    if (run.symGiveUp && (found || text != given)) abort();
-    if (found && !FindSymbol(given) && given.find('&') == std::string::npos) abort();
+    if (run.resolution.giveUp && (found || text != given)) abort();
+    if (found && !FindSymbol(run, given) && given.find('&') == std::string::npos) abort();
     resolved += text.size();
   }
   // The searches and the tokenizer checked above walk each line a few
   // times over on their own; only what the engine counted is held here.
   fflush(g_sink);
-  if (run.work > WorkAllowed(resolved + g_messageBytes + size)) {
+  if (run.meter.work > WorkAllowed(run, resolved + g_messageBytes + size)) {
     fprintf(stderr, "text_symbols: work %llu exceeds the bound %llu\n",
-            static_cast<unsigned long long>(run.work),
-            static_cast<unsigned long long>(WorkAllowed(resolved + g_messageBytes + size)));
+            static_cast<unsigned long long>(run.meter.work),
+            static_cast<unsigned long long>(WorkAllowed(run, resolved + g_messageBytes + size)));
     abort();
   }
   return 0;

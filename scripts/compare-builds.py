@@ -49,7 +49,7 @@ def e2e_inputs():
             continue
         for leaf in sorted(os.listdir(folder)):
             path = os.path.join(folder, leaf)
-            if os.path.isfile(path) and leaf.endswith((".scr", ".vel", ".txt", ".src")):
+            if os.path.isfile(path) and leaf.endswith((".scr", ".vel", ".vmk", ".txt", ".src")):
                 yield "e2e/%s/%s" % (case, leaf), open(path, "rb").read(), folder
 
 

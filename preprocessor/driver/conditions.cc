@@ -14,49 +14,49 @@ namespace {
 
 }  // namespace
 
-int StartCondition(const char* text, int16_t* deleting, const char* file, long line) {
+int StartCondition(Engine& run, const char* text, int16_t* deleting, const char* file, long line) {
   std::string work(text);
-  RemoveWhiteSpace(work);
+  RemoveWhiteSpace(run, work);
 
-  const char* open = strstr(work.c_str(), "'");
+  const char* open = strstr(run, work.c_str(), "'");
   if (!open) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Condition not specified or not in quotes. '.when' ignored\n");
     return 0;
   }
-  const char* close = strstr(open + 1, "'");
+  const char* close = strstr(run, open + 1, "'");
   if (!close) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** Missing closing quote. '.when' ignored\n");
+    Diag(run, DiagKind::Error, file, line, " *** ERROR *** Missing closing quote. '.when' ignored\n");
     return 0;
   }
 
   const std::string condition(open + 1, close);
-  const int holds = DetermineCondition(condition.c_str(), file, line);
+  const int holds = DetermineCondition(run, condition.c_str(), file, line);
 
   std::string action(close + 1);
-  RemoveWhiteSpace(action);
+  RemoveWhiteSpace(run, action);
   bool insert;
   if (StartsWithNoCase(action.c_str(), "INSERT")) {
     insert = true;
   } else if (StartsWithNoCase(action.c_str(), "DELETE")) {
     insert = false;
   } else {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Action not INSERT or DELETE. '.when' ignored\n");
     return 0;
   }
 
   const bool keep = insert ? holds != 0 : holds == 0;
   *deleting = keep ? 0 : 1;
-  if (run.current_config > 0) run.config_action[run.current_config - 1] = keep ? 1 : 2;
+  if (run.conditions.current_config > 0) run.conditions.config_action[run.conditions.current_config - 1] = keep ? ConfigAction::kInsert : ConfigAction::kDelete;
   return 1;
 }
 
-int DetermineCondition(const char* condition, const char* file, long line) {
+int DetermineCondition(Engine& run, const char* condition, const char* file, long line) {
   // All tokens first: looking a name up may need the tokenizer's one state.
   std::vector<std::string> tokens;
   std::string token;
-  for (int r = GetNextToken(condition, token); r != kNoToken; r = GetNextToken(nullptr, token)) {
+  for (int r = GetNextToken(run, condition, token); r != kNoToken; r = GetNextToken(run, nullptr, token)) {
     tokens.push_back(token);
   }
 
@@ -75,7 +75,7 @@ int DetermineCondition(const char* condition, const char* file, long line) {
       if (result) return 1;
     } else {
       name = tok;
-      int value = GetSymbolValue(name, file, line) ? 1 : 0;
+      int value = GetSymbolValue(run, name, file, line) ? 1 : 0;
       if (not_pending) {
         value = !value;
         not_pending = false;
@@ -94,55 +94,55 @@ int DetermineCondition(const char* condition, const char* file, long line) {
   return result;
 }
 
-int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* deleting,
+int StartStopCondSection(Engine& run, const char* text, int16_t* when_disabled, int16_t* deleting,
                          const char* file, long line) {
   std::string name;
   std::string action;
-  GetNextToken(text, name);
-  GetNextToken(nullptr, action);
+  GetNextToken(run, text, name);
+  GetNextToken(run, nullptr, action);
   if (name.empty() || action.empty()) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Name or Action not specified.  '.config' ignored\n");
     return 0;
   }
 
   if (StartsWithNoCase(action.c_str(), "ON")) {
-    if (run.current_config >= kMaxConfigs) {
-      Diag(DiagKind::Error, file, line,
+    if (run.conditions.current_config >= kMaxConfigs) {
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** Too many nested configs.  '.config' ignored\n");
       return 0;
     }
     // A section opened among deleted lines keeps them deleted and ignores
     // ".when" until it closes.
-    run.config_name[run.current_config] = name;
-    run.config_action[run.current_config] = *deleting ? 3 : 0;
+    run.conditions.config_name[run.conditions.current_config] = name;
+    run.conditions.config_action[run.conditions.current_config] = *deleting ? ConfigAction::kDeleted : ConfigAction::kNone;
     *when_disabled = *deleting ? 1 : 0;
-    ++run.current_config;
+    ++run.conditions.current_config;
     return 1;
   }
 
   if (StartsWithNoCase(action.c_str(), "OFF")) {
     const std::string& innermost =
-        run.current_config > 0 ? run.config_name[run.current_config - 1] : std::string();
+        run.conditions.current_config > 0 ? run.conditions.config_name[run.conditions.current_config - 1] : std::string();
     if (name != innermost) {
-      Diag(DiagKind::Error, file, line,
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** Missing '.config %s off' before '.config %s off'. '.config' ignored\n",
            innermost.c_str(), name.c_str());
       return 0;
     }
-    --run.current_config;
-    run.config_name[run.current_config].clear();
-    if (run.current_config == 0) {
+    --run.conditions.current_config;
+    run.conditions.config_name[run.conditions.current_config].clear();
+    if (run.conditions.current_config == 0) {
       *deleting = 0;
       *when_disabled = 0;
       return 1;
     }
     // The enclosing section's keeping or deleting comes back.
-    switch (run.config_action[run.current_config - 1]) {
-      case 3:
+    switch (run.conditions.config_action[run.conditions.current_config - 1]) {
+      case ConfigAction::kDeleted:
         *when_disabled = 1;
         break;
-      case 2:
+      case ConfigAction::kDelete:
         *when_disabled = 0;
         *deleting = 1;
         break;
@@ -154,7 +154,7 @@ int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* dele
     return 1;
   }
 
-  Diag(DiagKind::Error, file, line, " *** ERROR *** Action not 'ON' or 'OFF'.  '.config' ignored\n");
+  Diag(run, DiagKind::Error, file, line, " *** ERROR *** Action not 'ON' or 'OFF'.  '.config' ignored\n");
   return 0;
 }
 

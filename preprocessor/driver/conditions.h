@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+#include "engine/state.h"
+
 namespace scrivel {
 
 // ".when 'condition' INSERT|DELETE". 1 when obeyed, 0 after a message.
-int StartCondition(const char* text, int16_t* deleting, const char* file, long line);
+int StartCondition(Engine& run, const char* text, int16_t* deleting, const char* file, long line);
 
 // 1 when the condition holds, else 0.
-int DetermineCondition(const char* condition, const char* file, long line);
+int DetermineCondition(Engine& run, const char* condition, const char* file, long line);
 
 // ".config NAME ON|OFF". 1 when obeyed, 0 after a message.
-int StartStopCondSection(const char* text, int16_t* when_disabled, int16_t* deleting,
+int StartStopCondSection(Engine& run, const char* text, int16_t* when_disabled, int16_t* deleting,
                          const char* file, long line);
 
 }  // namespace scrivel

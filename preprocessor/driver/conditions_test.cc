@@ -12,16 +12,16 @@ namespace scrivel {
 namespace {
 
 // A is defined as "0", B as the empty text, C as "yes"; D and E are not.
-void DefineSymbols() {
-  PutSymbolInTable("A", "0", run.symbols, nullptr, 0);
-  PutSymbolInTable("B", "", run.symbols, nullptr, 0);
-  PutSymbolInTable("C", "yes", run.symbols, nullptr, 0);
+void DefineSymbols(Engine& run) {
+  PutSymbolInTable(run, "A", "0", run.symbols.plain, nullptr, 0);
+  PutSymbolInTable(run, "B", "", run.symbols.plain, nullptr, 0);
+  PutSymbolInTable(run, "C", "yes", run.symbols.plain, nullptr, 0);
 }
 
 class ConditionTest : public ::testing::Test {
  protected:
-  void SetUp() override { DefineSymbols(); }
-  CapturedRun run_;
+  void SetUp() override { DefineSymbols(run); }
+  CapturedRun run;
 };
 
 TEST_F(ConditionTest, DetermineCondition) {
@@ -41,17 +41,17 @@ TEST_F(ConditionTest, DetermineCondition) {
       {"", 0},          {"not", 0},       {"or", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DetermineCondition(c.condition, "doc.vm", 4), c.holds) << c.condition;
+    EXPECT_EQ(DetermineCondition(run, c.condition, "doc.vm", 4), c.holds) << c.condition;
   }
-  EXPECT_EQ(run_.Messages(), "");
+  EXPECT_EQ(run.Messages(), "");
 }
 
 TEST_F(ConditionTest, TrueResultBeforeOrLooksNoFurtherNameUp) {
-  run.allow_warnings = 1;
-  EXPECT_EQ(DetermineCondition("A or x&zz.", "doc.vm", 4), 1);
-  EXPECT_EQ(run_.Messages(), "");
-  EXPECT_EQ(DetermineCondition("D or x&zz.", "doc.vm", 4), 0);
-  EXPECT_EQ(run_.Messages(), "<doc.vm:      4>  Symbol =>zz<= not defined. Symbol ignored.\n");
+  run.settings.allow_warnings = 1;
+  EXPECT_EQ(DetermineCondition(run, "A or x&zz.", "doc.vm", 4), 1);
+  EXPECT_EQ(run.Messages(), "");
+  EXPECT_EQ(DetermineCondition(run, "D or x&zz.", "doc.vm", 4), 0);
+  EXPECT_EQ(run.Messages(), "<doc.vm:      4>  Symbol =>zz<= not defined. Symbol ignored.\n");
 }
 
 TEST(Conditions, When) {
@@ -77,9 +77,9 @@ TEST(Conditions, When) {
   };
   for (const Case& c : cases) {
     CapturedRun run;
-    DefineSymbols();
+    DefineSymbols(run);
     int16_t deleting = c.deleting_before;
-    EXPECT_EQ(StartCondition(c.text, &deleting, "doc.vm", 12), c.result) << c.text;
+    EXPECT_EQ(StartCondition(run, c.text, &deleting, "doc.vm", 12), c.result) << c.text;
     EXPECT_EQ(deleting, c.deleting_after) << c.text;
     std::string want = *c.message ? std::string("<doc.vm:     12>") + c.message : "";
     EXPECT_EQ(run.Messages(), want) << c.text;
@@ -99,7 +99,7 @@ struct Step {
 
 void RunSteps(const char* title, const std::vector<Step>& steps) {
   CapturedRun run;
-  DefineSymbols();
+  DefineSymbols(run);
   int16_t deleting = 0;
   int16_t when_disabled = 0;
   long line = 0;
@@ -107,8 +107,8 @@ void RunSteps(const char* title, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     ++line;
     const int result = s.directive == 'w'
-                           ? StartCondition(s.text, &deleting, "doc.vm", line)
-                           : StartStopCondSection(s.text, &when_disabled, &deleting, "doc.vm", line);
+                           ? StartCondition(run, s.text, &deleting, "doc.vm", line)
+                           : StartStopCondSection(run, s.text, &when_disabled, &deleting, "doc.vm", line);
     const std::string where = std::string(title) + ", line " + std::to_string(line) + ": " + s.text;
     EXPECT_EQ(result, s.result) << where;
     EXPECT_EQ(deleting, s.deleting) << where;
@@ -184,16 +184,16 @@ TEST(ConfigSections, StackIsSharedByFilesButFlagsAreNot) {
   CapturedRun run;
   int16_t outer_deleting = 0, outer_disabled = 0;
   int16_t inner_deleting = 0, inner_disabled = 0;
-  ASSERT_EQ(StartStopCondSection("SecA ON", &outer_disabled, &outer_deleting, "main.vm", 1), 1);
-  ASSERT_EQ(StartCondition("'D' INSERT", &outer_deleting, "main.vm", 2), 1);
+  ASSERT_EQ(StartStopCondSection(run, "SecA ON", &outer_disabled, &outer_deleting, "main.vm", 1), 1);
+  ASSERT_EQ(StartCondition(run, "'D' INSERT", &outer_deleting, "main.vm", 2), 1);
   // An imbedded file opens and closes its own section; closing it restores
   // SecA's deletion in the imbedded file's flags.
-  ASSERT_EQ(StartStopCondSection("SecB ON", &inner_disabled, &inner_deleting, "part.vm", 1), 1);
+  ASSERT_EQ(StartStopCondSection(run, "SecB ON", &inner_disabled, &inner_deleting, "part.vm", 1), 1);
   EXPECT_EQ(inner_disabled, 0);
-  ASSERT_EQ(StartStopCondSection("SecB OFF", &inner_disabled, &inner_deleting, "part.vm", 2), 1);
+  ASSERT_EQ(StartStopCondSection(run, "SecB OFF", &inner_disabled, &inner_deleting, "part.vm", 2), 1);
   EXPECT_EQ(inner_deleting, 1);
-  EXPECT_EQ(scrivel::run.current_config, 1);
-  EXPECT_EQ(scrivel::run.config_action[0], 2);
+  EXPECT_EQ(run.conditions.current_config, 1);
+  EXPECT_EQ(run.conditions.config_action[0], ConfigAction::kDelete);
 }
 
 }  // namespace

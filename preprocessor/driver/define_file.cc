@@ -54,7 +54,7 @@ bool Apply(char op, uint32_t& value, int32_t number) {
 // One level of evaluation (the whole value, or a parenthesised part of it).
 // `plain_text` receives the text of each number that sets the value without
 // an operator, which is what a plain number keeps.
-int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
+int Evaluate(Engine& run, uint32_t& value, std::string& token, const char* file, long line,
              std::string& plain_text) {
   value = 0;
   char pending = 0;
@@ -87,9 +87,9 @@ int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
       }
       pending = c;
     } else if (c == '(') {
-      if (GetNextToken(nullptr, token) == kNoToken) return kExprBad;
+      if (GetNextToken(run, nullptr, token) == kNoToken) return kExprBad;
       uint32_t inner = 0;
-      const int outcome = Evaluate(inner, token, file, line, plain_text);
+      const int outcome = Evaluate(run, inner, token, file, line, plain_text);
       if (outcome == kExprText || outcome == kExprBad) return outcome;
       if (outcome == kExprComputed) plain = false;
       if (!use(static_cast<int32_t>(inner))) return kExprBad;
@@ -99,9 +99,9 @@ int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
       // A plain number keeps its text as written, before the lookup: the
       // define passes it through the lookup once more, and only once.
       written.assign(token);
-      GetSymbolValue(token, file, line);
+      GetSymbolValue(run, token, file, line);
       int32_t number = 0;
-      if (str2long(&number, token.c_str())) {
+      if (str2long(run, &number, token.c_str())) {
         if (!pending) plain_text.swap(written);
         if (!use(number)) return kExprBad;
       } else {
@@ -109,24 +109,24 @@ int Evaluate(uint32_t& value, std::string& token, const char* file, long line,
         // A single word is text, also with a comment behind it; the word
         // stays in `token`.
         std::string next;
-        if (GetNextToken(nullptr, next) == kNoToken) return kExprText;
-        if (next == "/" && GetNextToken(nullptr, next) != kNoToken &&
+        if (GetNextToken(run, nullptr, next) == kNoToken) return kExprText;
+        if (next == "/" && GetNextToken(run, nullptr, next) != kNoToken &&
             (next[0] == '/' || next[0] == '*')) {
           return kExprText;
         }
         return kExprBad;
       }
     }
-    GetNextToken(nullptr, token);
+    GetNextToken(run, nullptr, token);
   }
   return finish();
 }
 
-int EvaluateValue(int32_t* value, std::string& token, const char* file, long line,
+int EvaluateValue(Engine& run, int32_t* value, std::string& token, const char* file, long line,
                   std::string& plain_text) {
   uint32_t result = 0;
   plain_text.clear();
-  const int outcome = Evaluate(result, token, file, line, plain_text);
+  const int outcome = Evaluate(run, result, token, file, line, plain_text);
   *value = static_cast<int32_t>(result);
   return outcome;
 }
@@ -136,6 +136,7 @@ int EvaluateValue(int32_t* value, std::string& token, const char* file, long lin
 // One define file being read: its name for messages and its conditional
 // levels, which never reach into an including or included file.
 struct DefineReader {
+  Engine& run;
   std::string name;
   long line = 0;
   std::vector<int16_t> ifdefs;
@@ -162,8 +163,8 @@ struct DefineReader {
 };
 
 void DefineReader::Handle(char* text) {
-  RemoveWhiteSpace(text);
-  GetNextToken(text, directive);
+  RemoveWhiteSpace(run, text);
+  GetNextToken(run, text, directive);
   if (Obeying()) {
     if (EqualsNoCase(directive, "#DEFINE")) {
       Define();
@@ -178,8 +179,8 @@ void DefineReader::Handle(char* text) {
 }
 
 void DefineReader::Define() {
-  GetNextToken(nullptr, symbol);
-  const int kind = GetNextToken(nullptr, value);
+  GetNextToken(run, nullptr, symbol);
+  const int kind = GetNextToken(run, nullptr, value);
 
   if (kind == kQuotedToken) {
     // A quoted value is taken whole, without its first and last character;
@@ -190,7 +191,7 @@ void DefineReader::Define() {
     // is the text as written, not an empty number.
   } else if (kind != kNoToken) {
     int32_t number = 0;
-    switch (EvaluateValue(&number, value, name.c_str(), line, plain_text)) {
+    switch (EvaluateValue(run, &number, value, name.c_str(), line, plain_text)) {
       case kExprComputed:
         value = std::to_string(number);
         break;
@@ -202,33 +203,33 @@ void DefineReader::Define() {
       case kExprText:
         break;  // the word the evaluator left
       default:
-        Diag(DiagKind::Warning, name.c_str(), line,
+        Diag(run, DiagKind::Warning, name.c_str(), line,
              "  Bad expression for symbol %s, symbol ignored.\n", symbol.c_str());
         return;
     }
   }
   // A name without a value is defined with the empty text.
-  if (!value.empty()) GetSymbolValue(value, name.c_str(), line);
-  PutSymbolInTable(symbol, value, run.symbols, name.c_str(), line);
+  if (!value.empty()) GetSymbolValue(run, value, name.c_str(), line);
+  PutSymbolInTable(run, symbol, value, run.symbols.plain, name.c_str(), line);
 }
 
 void DefineReader::Include(const char* rest) {
   std::string file_name;
-  GetNextToken(nullptr, file_name);
+  GetNextToken(run, nullptr, file_name);
   if (file_name.empty() || file_name[0] != '<') {
-    ReadInDefineFile(file_name, name.c_str(), line);
+    ReadInDefineFile(run, file_name, name.c_str(), line);
     return;
   }
-  if (run.ignore_sys_fls) return;
+  if (run.settings.ignore_sys_fls) return;
   // A name in angle brackets runs to its ">": a path such as <sys/types.h>
   // holds characters that would end a token.
   std::string bracketed(rest);
-  RemoveWhiteSpace(bracketed);
-  if (const char* close = strstr(bracketed.c_str(), ">")) {
+  RemoveWhiteSpace(run, bracketed);
+  if (const char* close = strstr(run, bracketed.c_str(), ">")) {
     bracketed.resize(static_cast<size_t>(close - bracketed.c_str()) + 1);
     file_name = bracketed;
   }
-  ReadInDefineFile(file_name, name.c_str(), line);
+  ReadInDefineFile(run, file_name, name.c_str(), line);
 }
 
 void DefineReader::Conditional() {
@@ -240,8 +241,8 @@ void DefineReader::Conditional() {
       ifdefs.push_back(ifdefs[depth - 1]);
       return;
     }
-    GetNextToken(nullptr, symbol);
-    const bool defined = GetSymbolValue(symbol, name.c_str(), line) != 0;
+    GetNextToken(run, nullptr, symbol);
+    const bool defined = GetSymbolValue(run, symbol, name.c_str(), line) != 0;
     ifdefs.push_back(defined == ifdef ? kTaking : kIgnoring);
   } else if (EqualsNoCase(directive, "#IF")) {
     ifdefs.push_back(EnclosingTaking(depth) ? kTakingUnevaluated : ifdefs[depth - 1]);
@@ -253,13 +254,13 @@ void DefineReader::Conditional() {
     }
   } else if (EqualsNoCase(directive, "#ELSE")) {
     if (depth == 0) {
-      Diag(DiagKind::Notice, name.c_str(), line, "  #else found before #if, #else ignored.\n");
+      Diag(run, DiagKind::Notice, name.c_str(), line, "  #else found before #if, #else ignored.\n");
     } else if (ifdefs[depth - 1] != kTakingUnevaluated && EnclosingTaking(depth - 1)) {
       ifdefs[depth - 1] = ifdefs[depth - 1] == kTaking ? kIgnoring : kTaking;
     }
   } else if (EqualsNoCase(directive, "#ENDIF")) {
     if (depth == 0) {
-      Diag(DiagKind::Notice, name.c_str(), line, "  #endif found before #if, #endif ignored.\n");
+      Diag(run, DiagKind::Notice, name.c_str(), line, "  #endif found before #if, #endif ignored.\n");
     } else {
       ifdefs.pop_back();
     }
@@ -268,63 +269,63 @@ void DefineReader::Conditional() {
 
 }  // namespace
 
-int ReadInDefineFile(std::string& name, const char* file, long line) {
+int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line) {
   std::string full;
-  if (!GetImbedFileFullName(name, full)) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** C define file not found =>%s\n", name.c_str());
+  if (!GetImbedFileFullName(run, name, full)) {
+    Diag(run, DiagKind::Error, file, line, " *** ERROR *** C define file not found =>%s\n", name.c_str());
     return 0;
   }
 
   // A file that includes itself, directly or through others, or nesting
   // without end, is refused; the directive counts as handled.
-  InputFile input;
+  InputFile input(run);
   switch (input.Open(full)) {
     case InputOutcome::kOpened:
       break;
     case InputOutcome::kCannotOpen:
-      Diag(DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
+      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
            name.c_str());
       return 0;
     case InputOutcome::kCircular:
-      Diag(DiagKind::Error, file, line,
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** Circular C define file include =>%s. File ignored.\n", name.c_str());
       return 1;
     case InputOutcome::kTooDeep:
-      Diag(DiagKind::Error, file, line,
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** C define files nested too deeply =>%s. File ignored.\n", name.c_str());
       return 1;
     case InputOutcome::kTooMany:
-      ReportTooManyFiles(file, line, name.c_str());
+      ReportTooManyFiles(run, file, line, name.c_str());
       return 1;
     case InputOutcome::kIsOutput:
-      ReportReadingOutput(file, line, name.c_str());
+      ReportReadingOutput(run, file, line, name.c_str());
   }
-  DiagName(DiagKind::Notice, file, line, "  Imbedding C define file =>", name.c_str());
+  DiagName(run, DiagKind::Notice, file, line, "  Imbedding C define file =>", name.c_str());
 
-  DefineReader reader;
+  DefineReader reader{run};
   reader.name = name;
   char text[kDefineLineLimit + 1];
   {
-    LineReader lines(input, kDefineLineLimit);
+    LineReader lines(run, input, kDefineLineLimit);
     while (lines.Read(text).read) {
       ++reader.line;
-      if (run.verbose) Diag(DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
+      if (run.settings.verbose) Diag(run, DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
       reader.Handle(text);
     }
     if (!input.Close() || lines.failed()) {
-      Say("*** ERROR *** Cannot read input file =>%s\n", full.c_str());
+      Say(run, "*** ERROR *** Cannot read input file =>%s\n", full.c_str());
     }
   }
   // Levels still open end with the file.
   return 1;
 }
 
-int EvaluateExpression(int32_t* value, std::string& token, const char* file, long line) {
+int EvaluateExpression(Engine& run, int32_t* value, std::string& token, const char* file, long line) {
   std::string plain_text;
-  return EvaluateValue(value, token, file, line, plain_text);
+  return EvaluateValue(run, value, token, file, line, plain_text);
 }
 
-int str2long(int32_t* value, const char* text) {
+int str2long(const Engine& run, int32_t* value, const char* text) {
   uint32_t result = 0;
   uint32_t base = 10;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -336,7 +337,7 @@ int str2long(int32_t* value, const char* text) {
   }
   for (; *p; ++p) {
     const unsigned char c = *p;
-    if (IsDBCSChar(c)) return 0;
+    if (IsDBCSChar(run, c)) return 0;
     uint32_t digit;
     if (c >= '0' && c <= '9') {
       digit = c - '0';

@@ -18,6 +18,7 @@ namespace scrivel {
 namespace {
 
 TEST(Str2Long, Conversions) {
+  CapturedRun run;
   struct Case {
     const char* text;
     int converts;
@@ -40,7 +41,7 @@ TEST(Str2Long, Conversions) {
   };
   for (const Case& c : cases) {
     int32_t value = 12345;
-    EXPECT_EQ(str2long(&value, c.text), c.converts) << c.text;
+    EXPECT_EQ(str2long(run, &value, c.text), c.converts) << c.text;
     if (c.converts) {
       EXPECT_EQ(value, c.value) << c.text;
     }
@@ -49,17 +50,17 @@ TEST(Str2Long, Conversions) {
 
 TEST(Str2Long, LeadByteIsNoDigit) {
   CapturedRun run;
-  scrivel::run.vectors[0] = 0x81;
-  scrivel::run.vectors[1] = 0x9F;
+  run.settings.vectors[0] = 0x81;
+  run.settings.vectors[1] = 0x9F;
   int32_t value = 0;
-  EXPECT_EQ(str2long(&value, "1\x82\x30"), 0);
-  EXPECT_EQ(str2long(&value, "0x1F"), 1);
+  EXPECT_EQ(str2long(run, &value, "1\x82\x30"), 0);
+  EXPECT_EQ(str2long(run, &value, "0x1F"), 1);
 }
 
 TEST(EvaluateExpression, StrictlyLeftToRight) {
   CapturedRun run;
-  PutSymbolInTable("ONE", "1", scrivel::run.symbols, nullptr, 0);
-  PutSymbolInTable("WORD", "hello", scrivel::run.symbols, nullptr, 0);
+  PutSymbolInTable(run, "ONE", "1", run.symbols.plain, nullptr, 0);
+  PutSymbolInTable(run, "WORD", "hello", run.symbols.plain, nullptr, 0);
   struct Case {
     const char* text;
     int outcome;
@@ -102,9 +103,9 @@ TEST(EvaluateExpression, StrictlyLeftToRight) {
   };
   for (const Case& c : cases) {
     std::string token;
-    GetNextToken(c.text, token);
+    GetNextToken(run, c.text, token);
     int32_t value = 777;
-    const int outcome = EvaluateExpression(&value, token, "defs.h", 1);
+    const int outcome = EvaluateExpression(run, &value, token, "defs.h", 1);
     EXPECT_EQ(outcome, c.outcome) << c.text;
     if (outcome == kExprComputed || outcome == kExprPlainNumber) {
       EXPECT_EQ(value, c.value) << c.text;
@@ -116,17 +117,17 @@ TEST(EvaluateExpression, StrictlyLeftToRight) {
 }
 
 // Value of a plain symbol, or "<undefined>".
-std::string ValueOf(const std::string& name) {
-  SymbolEntry* entry = FindSymbol(name);
+std::string ValueOf(Engine& run, const std::string& name) {
+  SymbolEntry* entry = FindSymbol(run, name);
   return entry ? std::string(entry->value) : "<undefined>";
 }
 
 class DefineFileTest : public ::testing::Test {
  protected:
   // Reads `name` as ".imd" on line 5 of doc.vm would.
-  int Read(const std::string& name) {
+  int Read(Engine& run, const std::string& name) {
     std::string text = name;
-    return ReadInDefineFile(text, "doc.vm", 5);
+    return ReadInDefineFile(run, text, "doc.vm", 5);
   }
   ScratchDir dir_;
 };
@@ -183,13 +184,13 @@ TEST_F(DefineFileTest, EveryDefineOutcome) {
   dir_.Write("defs.h", header);
 
   CapturedRun run;
-  scrivel::run.allow_warnings = 1;
-  EXPECT_EQ(Read("defs.h"), 1);
+  run.settings.allow_warnings = 1;
+  EXPECT_EQ(Read(run, "defs.h"), 1);
   for (const Case& c : cases) {
-    EXPECT_EQ(ValueOf(c.name), c.value ? c.value : "<undefined>") << c.line;
+    EXPECT_EQ(ValueOf(run, c.name), c.value ? c.value : "<undefined>") << c.line;
   }
   EXPECT_EQ(run.Messages(), "<doc.vm:      5>  Imbedding C define file =>defs.h\n" + warnings);
-  EXPECT_TRUE(scrivel::run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 }
 
 // A plain number keeps its text as written, and the define passes that
@@ -198,12 +199,12 @@ TEST_F(DefineFileTest, EveryDefineOutcome) {
 TEST_F(DefineFileTest, PlainNumberIsLookedUpOnce) {
   dir_.Write("defs.h", "#define X TOK\n#define Y (TOK)\n#define Z TOK+0\n");
   CapturedRun run;
-  PutSymbolInTable("5", "seven", scrivel::run.symbols, "doc.vm", 1);
-  PutSymbolInTable("TOK", "5", scrivel::run.symbols, "doc.vm", 2);
-  EXPECT_EQ(Read("defs.h"), 1);
-  EXPECT_EQ(ValueOf("X"), "5");
-  EXPECT_EQ(ValueOf("Y"), "5");
-  EXPECT_EQ(ValueOf("Z"), "seven");  // computed: 5, which names a symbol
+  PutSymbolInTable(run, "5", "seven", run.symbols.plain, "doc.vm", 1);
+  PutSymbolInTable(run, "TOK", "5", run.symbols.plain, "doc.vm", 2);
+  EXPECT_EQ(Read(run, "defs.h"), 1);
+  EXPECT_EQ(ValueOf(run, "X"), "5");
+  EXPECT_EQ(ValueOf(run, "Y"), "5");
+  EXPECT_EQ(ValueOf(run, "Z"), "seven");  // computed: 5, which names a symbol
 }
 
 TEST_F(DefineFileTest, ConditionalLevels) {
@@ -248,14 +249,14 @@ TEST_F(DefineFileTest, ConditionalLevels) {
   for (const Case& c : cases) {
     dir_.Write("c.h", c.header);
     CapturedRun run;
-    PutSymbolInTable("ONE", "1", scrivel::run.symbols, nullptr, 0);
-    EXPECT_EQ(Read("c.h"), 1) << c.title;
+    PutSymbolInTable(run, "ONE", "1", run.symbols.plain, nullptr, 0);
+    EXPECT_EQ(Read(run, "c.h"), 1) << c.title;
     for (const std::string& e : c.expect) {
       if (e[0] == '!') {
-        EXPECT_EQ(ValueOf(e.substr(1)), "<undefined>") << c.title << ": " << e;
+        EXPECT_EQ(ValueOf(run, e.substr(1)), "<undefined>") << c.title << ": " << e;
       } else {
         const size_t eq = e.find('=');
-        EXPECT_EQ(ValueOf(e.substr(0, eq)), e.substr(eq + 1)) << c.title << ": " << e;
+        EXPECT_EQ(ValueOf(run, e.substr(0, eq)), e.substr(eq + 1)) << c.title << ": " << e;
       }
     }
     EXPECT_EQ(run.Messages(), "<doc.vm:      5>  Imbedding C define file =>c.h\n" + c.messages) << c.title;
@@ -265,8 +266,8 @@ TEST_F(DefineFileTest, ConditionalLevels) {
 TEST_F(DefineFileTest, IfdefInIgnoredLevelDoesNotLookItsNameUp) {
   dir_.Write("c.h", "#ifdef NOPE\n#ifdef x&zz.\n#endif\n#endif\n#ifdef y&zz.\n#endif\n");
   CapturedRun run;
-  scrivel::run.allow_warnings = 1;
-  Read("c.h");
+  run.settings.allow_warnings = 1;
+  Read(run, "c.h");
   EXPECT_EQ(run.Messages(),
             "<doc.vm:      5>  Imbedding C define file =>c.h\n"
             "<c.h:      5>  Symbol =>zz<= not defined. Symbol ignored.\n");
@@ -275,12 +276,12 @@ TEST_F(DefineFileTest, IfdefInIgnoredLevelDoesNotLookItsNameUp) {
 TEST_F(DefineFileTest, HeaderGuardReadTwice) {
   dir_.Write("guard.h", "#ifndef GUARD_H\n#define GUARD_H\n#define VAL 1\n#endif\n");
   CapturedRun run;
-  EXPECT_EQ(Read("guard.h"), 1);
-  EXPECT_EQ(ValueOf("GUARD_H"), "");
-  EXPECT_EQ(ValueOf("VAL"), "1");
-  PutSymbolInTable("VAL", "changed", scrivel::run.symbols, nullptr, 0);
-  EXPECT_EQ(Read("guard.h"), 1);
-  EXPECT_EQ(ValueOf("VAL"), "changed");
+  EXPECT_EQ(Read(run, "guard.h"), 1);
+  EXPECT_EQ(ValueOf(run, "GUARD_H"), "");
+  EXPECT_EQ(ValueOf(run, "VAL"), "1");
+  PutSymbolInTable(run, "VAL", "changed", run.symbols.plain, nullptr, 0);
+  EXPECT_EQ(Read(run, "guard.h"), 1);
+  EXPECT_EQ(ValueOf(run, "VAL"), "changed");
 }
 
 TEST_F(DefineFileTest, Includes) {
@@ -303,14 +304,14 @@ TEST_F(DefineFileTest, Includes) {
   setenv("INCLUDE", "system", 1);
 
   CapturedRun run;
-  PutSymbolInTable("ONE", "1", scrivel::run.symbols, nullptr, 0);
-  EXPECT_EQ(Read("main.h"), 1);
-  EXPECT_EQ(ValueOf("INC"), "1");
-  EXPECT_EQ(ValueOf("AFTER"), "1");
-  EXPECT_EQ(ValueOf("ELSE"), "<undefined>");
-  EXPECT_EQ(ValueOf("SYSTYPES"), "1");
-  EXPECT_EQ(ValueOf("LOCAL"), "<undefined>");
-  EXPECT_EQ(ValueOf("LAST"), "1");
+  PutSymbolInTable(run, "ONE", "1", run.symbols.plain, nullptr, 0);
+  EXPECT_EQ(Read(run, "main.h"), 1);
+  EXPECT_EQ(ValueOf(run, "INC"), "1");
+  EXPECT_EQ(ValueOf(run, "AFTER"), "1");
+  EXPECT_EQ(ValueOf(run, "ELSE"), "<undefined>");
+  EXPECT_EQ(ValueOf(run, "SYSTYPES"), "1");
+  EXPECT_EQ(ValueOf(run, "LOCAL"), "<undefined>");
+  EXPECT_EQ(ValueOf(run, "LAST"), "1");
   EXPECT_EQ(run.Messages(),
             "<doc.vm:      5>  Imbedding C define file =>main.h\n"
             "<main.h:      2>  Imbedding C define file =>inc.h\n"
@@ -324,9 +325,9 @@ TEST_F(DefineFileTest, SystemIncludesIgnoredWhenAsked) {
   dir_.Write("main.h", "#include <stdio.h>\n#include \"inc.h\"\n");
   dir_.Write("inc.h", "#define INC 1\n");
   CapturedRun run;
-  scrivel::run.ignore_sys_fls = 1;
-  EXPECT_EQ(Read("main.h"), 1);
-  EXPECT_EQ(ValueOf("INC"), "1");
+  run.settings.ignore_sys_fls = 1;
+  EXPECT_EQ(Read(run, "main.h"), 1);
+  EXPECT_EQ(ValueOf(run, "INC"), "1");
   EXPECT_EQ(run.Messages(),
             "<doc.vm:      5>  Imbedding C define file =>main.h\n"
             "<main.h:      2>  Imbedding C define file =>inc.h\n");
@@ -335,7 +336,7 @@ TEST_F(DefineFileTest, SystemIncludesIgnoredWhenAsked) {
 TEST_F(DefineFileTest, NotFound) {
   CapturedRun run;
   std::string name = "  \"missing.h\" comment";
-  EXPECT_EQ(ReadInDefineFile(name, "doc.vm", 5), 0);
+  EXPECT_EQ(ReadInDefineFile(run, name, "doc.vm", 5), 0);
   EXPECT_EQ(name, "missing.h");
   EXPECT_EQ(run.Messages(), "<doc.vm:      5> *** ERROR *** C define file not found =>missing.h\n");
 }
@@ -344,24 +345,24 @@ TEST_F(DefineFileTest, CyclesAreRefusedAndReadingGoesOn) {
   dir_.Write("a.h", "#define A1 1\n#include \"b.h\"\n#define A2 1\n");
   dir_.Write("b.h", "#include \"a.h\"\n#include \"./b.h\"\n#define B 1\n");
   CapturedRun run;
-  EXPECT_EQ(Read("a.h"), 1);
-  EXPECT_EQ(ValueOf("A2"), "1");
-  EXPECT_EQ(ValueOf("B"), "1");
+  EXPECT_EQ(Read(run, "a.h"), 1);
+  EXPECT_EQ(ValueOf(run, "A2"), "1");
+  EXPECT_EQ(ValueOf(run, "B"), "1");
   EXPECT_EQ(run.Messages(),
             "<doc.vm:      5>  Imbedding C define file =>a.h\n"
             "<a.h:      2>  Imbedding C define file =>b.h\n"
             "<b.h:      1> *** ERROR *** Circular C define file include =>a.h. File ignored.\n"
             "<b.h:      2> *** ERROR *** Circular C define file include =>./b.h. File ignored.\n");
-  EXPECT_TRUE(scrivel::run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 
   // A file being imbedded right now is refused as well; the directive
   // counts as handled.
   struct stat info;
   ASSERT_EQ(stat("a.h", &info), 0);
-  scrivel::run.openFiles.push_back(
+  run.files.open.push_back(
       FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
   std::string name = "a.h";
-  EXPECT_EQ(ReadInDefineFile(name, "a.h", 9), 1);
+  EXPECT_EQ(ReadInDefineFile(run, name, "a.h", 9), 1);
   EXPECT_NE(run.Messages().find("<a.h:      9> *** ERROR *** Circular C define file include =>a.h. File ignored.\n"),
             std::string::npos);
 }
@@ -372,14 +373,14 @@ TEST_F(DefineFileTest, NestingDeeperThanSixtyFourIsRefused) {
                                                    std::to_string(i + 1) + ".h\"\n");
   }
   CapturedRun run;
-  EXPECT_EQ(Read("h0.h"), 1);
-  EXPECT_EQ(ValueOf("DEEP63"), "1");
-  EXPECT_EQ(ValueOf("DEEP64"), "<undefined>");
+  EXPECT_EQ(Read(run, "h0.h"), 1);
+  EXPECT_EQ(ValueOf(run, "DEEP63"), "1");
+  EXPECT_EQ(ValueOf(run, "DEEP64"), "<undefined>");
   const std::string messages = run.Messages();
   EXPECT_NE(messages.find("<h63.h:      2> *** ERROR *** C define files nested too deeply =>h64.h. File ignored.\n"),
             std::string::npos);
   EXPECT_EQ(messages.find("=>h65.h"), std::string::npos);
-  EXPECT_TRUE(scrivel::run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 }
 
 TEST_F(DefineFileTest, LongLinesArriveInPiecesOf255) {
@@ -388,10 +389,10 @@ TEST_F(DefineFileTest, LongLinesArriveInPiecesOf255) {
   ASSERT_EQ(first.size(), 255u);
   dir_.Write("long.h", first + "   #define B 2\n#endif\n");
   CapturedRun run;
-  scrivel::run.verbose = 1;
-  Read("long.h");
-  EXPECT_EQ(ValueOf("A"), "1");
-  EXPECT_EQ(ValueOf("B"), "2");
+  run.settings.verbose = 1;
+  Read(run, "long.h");
+  EXPECT_EQ(ValueOf(run, "A"), "1");
+  EXPECT_EQ(ValueOf(run, "B"), "2");
   EXPECT_EQ(run.Messages(),
             "<doc.vm:      5>  Imbedding C define file =>long.h\n"
             "<long.h:      1>" + first + "\n"
@@ -410,12 +411,12 @@ TEST_F(DefineFileTest, LargeHeaderLoads) {
   header += "#define S0 0x10+1\n";
   dir_.Write("big.h", header);
   CapturedRun run;
-  EXPECT_EQ(Read("big.h"), 1);
-  EXPECT_EQ(ValueOf("S0"), "17");
-  EXPECT_EQ(ValueOf("S54321"), "54321");
-  EXPECT_EQ(ValueOf("S99999"), "99999");
-  EXPECT_EQ(scrivel::run.symbols.first->name, "S0");  // a redefinition keeps its place
-  EXPECT_EQ(scrivel::run.symbols.last->name, "S99999");
+  EXPECT_EQ(Read(run, "big.h"), 1);
+  EXPECT_EQ(ValueOf(run, "S0"), "17");
+  EXPECT_EQ(ValueOf(run, "S54321"), "54321");
+  EXPECT_EQ(ValueOf(run, "S99999"), "99999");
+  EXPECT_EQ(run.symbols.plain.first->name, "S0");  // a redefinition keeps its place
+  EXPECT_EQ(run.symbols.plain.last->name, "S99999");
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ class Harness {
     unsetenv("INCLUDE");
     setenv("LC_ALL", "C", 1);
     setlocale(LC_CTYPE, "C");
-    run.memo = true;
-    run.msgout = stdout;
   }
 
   const std::string& Dir() const { return dir_; }
@@ -76,17 +74,17 @@ class Harness {
     char* text = nullptr;
     size_t length = 0;
     FILE* messages = open_memstream(&text, &length);
-    run.msgout = messages;
-    run.memo = memo;
+    Engine run;
+    run.diag.msgout = messages;
+    run.settings.memo = memo;
     std::vector<const char*> argv = {"scrivel", "in.scr", out.c_str()};
     args.insert(args.begin(), {"-I", Path("inc")});
     for (const std::string& a : args) argv.push_back(a.c_str());
     char cwd[4096];
     const bool moved = getcwd(cwd, sizeof cwd) && chdir(dir_.c_str()) == 0;
     Outcome outcome;
-    outcome.code = RunScrivel(static_cast<int>(argv.size()), argv.data());
+    outcome.code = RunScrivel(run, static_cast<int>(argv.size()), argv.data());
     if (moved && chdir(cwd) != 0) ADD_FAILURE() << "cannot go back to " << cwd;
-    run.msgout = stdout;
     fclose(messages);
     outcome.messages.assign(text, length);
     free(text);

@@ -17,29 +17,29 @@ constexpr size_t kKeptSearches = 4096;
 
 }  // namespace
 
-const RunState::FoundFile* FoundBefore(std::string_view written) {
-  if (!run.memo || run.searchCache.empty()) return nullptr;
-  auto it = run.searchCache.find(written);
-  return it == run.searchCache.end() ? nullptr : &it->second;
+const FoundFile* FoundBefore(Engine& run, std::string_view written) {
+  if (!run.settings.memo || run.files.searches.empty()) return nullptr;
+  auto it = run.files.searches.find(written);
+  return it == run.files.searches.end() ? nullptr : &it->second;
 }
 
-int GetImbedFileFullName(std::string& name, std::string& result) {
+int GetImbedFileFullName(Engine& run, std::string& name, std::string& result) {
   // A name is a C string to the rest of the preprocessor: nothing after a
   // NUL byte is part of it.
   name.resize(strlen(name.c_str()));
-  if (const RunState::FoundFile* found = FoundBefore(name)) {
+  if (const FoundFile* found = FoundBefore(run, name)) {
     name = found->name;
     result = found->path;
     return 1;
   }
   const std::string given = name;
 
-  RemoveWhiteSpace(name);
+  RemoveWhiteSpace(run, name);
 
   // One word only: whatever follows the name (a comment, say) is ignored.
   // This happens before quotes are looked at, so a quoted name cannot hold
   // a blank.
-  if (const char* white = FindNextWhiteSpace(name.c_str())) {
+  if (const char* white = FindNextWhiteSpace(run, name.c_str())) {
     name.resize(static_cast<size_t>(white - name.c_str()));
   }
 
@@ -54,16 +54,16 @@ int GetImbedFileFullName(std::string& name, std::string& result) {
   }
 
   result.clear();
-  const int found = SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
-  if (found && run.memo && run.searchCache.size() < kKeptSearches) {
-    run.searchCache.emplace(given, RunState::FoundFile{name, result});
+  const int found = SearchPath(name, current_first, run.settings.includeDirs, "INCLUDE", result);
+  if (found && run.settings.memo && run.files.searches.size() < kKeptSearches) {
+    run.files.searches.emplace(given, FoundFile{name, result});
   }
   return found;
 }
 
-void ResolvePath(std::string& line, const char* file, long line_number) {
+void ResolvePath(Engine& run, std::string& line, const char* file, long line_number) {
   std::string work(line.c_str());  // the line as a C string
-  const char* tag = strstr(work.c_str(), ":artwork");
+  const char* tag = strstr(run, work.c_str(), ":artwork");
   if (!tag) return;
 
   std::string name;
@@ -74,19 +74,19 @@ void ResolvePath(std::string& line, const char* file, long line_number) {
   // outside a quoted name, or the end of the line.
   while (i < work.size() && work[i] != '.') {
     if (work[i] != '\'') {
-      i += (IsDBCSChar(static_cast<unsigned char>(work[i])) && i + 1 < work.size()) ? 2 : 1;
+      i += (IsDBCSChar(run, static_cast<unsigned char>(work[i])) && i + 1 < work.size()) ? 2 : 1;
       continue;
     }
-    const char* close = strstr(work.c_str() + i + 1, "'");
+    const char* close = strstr(run, work.c_str() + i + 1, "'");
     if (!close) {
-      Diag(DiagKind::Error, file, line_number,
+      Diag(run, DiagKind::Error, file, line_number,
            " *** ERROR *** Missing closing quote. ':artwork' ignored\n");
       return;
     }
     const size_t end = static_cast<size_t>(close - work.c_str());
     name.assign(work, i + 1, end - i - 1);
-    if (!GetImbedFileFullName(name, full)) {
-      Diag(DiagKind::Error, file, line_number, " *** ERROR *** Artwork file not found =>%s\n",
+    if (!GetImbedFileFullName(run, name, full)) {
+      Diag(run, DiagKind::Error, file, line_number, " *** ERROR *** Artwork file not found =>%s\n",
            name.c_str());
       return;
     }

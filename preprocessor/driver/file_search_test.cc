@@ -29,7 +29,7 @@ class FileSearchTest : public ::testing::Test {
   }
   ScratchDir dir_;
   // A run remembers what its searches found; each test is a run of its own.
-  CapturedRun run_;
+  CapturedRun run;
 };
 
 TEST_F(FileSearchTest, CleansTheNameThenSearches) {
@@ -59,7 +59,7 @@ TEST_F(FileSearchTest, CleansTheNameThenSearches) {
   for (const Case& c : cases) {
     std::string name = c.written;
     std::string full = "stale";
-    EXPECT_EQ(GetImbedFileFullName(name, full), c.found) << c.written;
+    EXPECT_EQ(GetImbedFileFullName(run, name, full), c.found) << c.written;
     EXPECT_EQ(name, c.cleaned) << c.written;
     if (c.found) {
       EXPECT_EQ(full, c.full) << c.written;
@@ -70,11 +70,11 @@ TEST_F(FileSearchTest, CleansTheNameThenSearches) {
 TEST_F(FileSearchTest, AbsoluteNameIsCheckedWhereItStands) {
   std::string name = dir_.path() + "/logo.bmp";
   std::string full;
-  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(GetImbedFileFullName(run, name, full), 1);
   EXPECT_EQ(full, dir_.path() + "/logo.bmp");
 
   name = "/only2.bmp";  // never joined to an INCLUDE directory
-  EXPECT_EQ(GetImbedFileFullName(name, full), 0);
+  EXPECT_EQ(GetImbedFileFullName(run, name, full), 0);
 }
 
 // A run searches for a name once: found again, it is where it was found,
@@ -83,18 +83,18 @@ TEST_F(FileSearchTest, AbsoluteNameIsCheckedWhereItStands) {
 TEST_F(FileSearchTest, ARunSearchesForANameOnce) {
   std::string name = " logo.bmp  a comment";
   std::string full;
-  ASSERT_EQ(GetImbedFileFullName(name, full), 1);
+  ASSERT_EQ(GetImbedFileFullName(run, name, full), 1);
   EXPECT_EQ(full, "logo.bmp");
   ASSERT_EQ(remove("logo.bmp"), 0);
   name = " logo.bmp  a comment";
   full.clear();
-  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(GetImbedFileFullName(run, name, full), 1);
   EXPECT_EQ(name, "logo.bmp");
   EXPECT_EQ(full, "logo.bmp");
 
   CapturedRun next;
   name = " logo.bmp  a comment";
-  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(GetImbedFileFullName(next, name, full), 1);
   EXPECT_EQ(full, "inc2/logo.bmp");
 }
 
@@ -121,7 +121,7 @@ TEST_F(FileSearchTest, IncludeListForms) {
     }
     std::string name = "only2.bmp";
     std::string full;
-    EXPECT_EQ(GetImbedFileFullName(name, full), c.found) << (c.include ? c.include : "unset");
+    EXPECT_EQ(GetImbedFileFullName(another, name, full), c.found) << (c.include ? c.include : "unset");
     if (c.found) {
       EXPECT_EQ(full, c.full);
     }
@@ -132,9 +132,9 @@ TEST_F(FileSearchTest, IncludeListForms) {
   unsetenv("INCLUDE");
   std::string name = "<logo.bmp>";
   std::string full;
-  EXPECT_EQ(GetImbedFileFullName(name, full), 0);
+  EXPECT_EQ(GetImbedFileFullName(another, name, full), 0);
   name = "logo.bmp";
-  EXPECT_EQ(GetImbedFileFullName(name, full), 1);
+  EXPECT_EQ(GetImbedFileFullName(another, name, full), 1);
 }
 
 TEST_F(FileSearchTest, ArtworkLines) {
@@ -171,7 +171,7 @@ TEST_F(FileSearchTest, ArtworkLines) {
   for (const Case& c : cases) {
     CapturedRun run;
     std::string line = c.in;
-    ResolvePath(line, "doc.vm", 7);
+    ResolvePath(run, line, "doc.vm", 7);
     EXPECT_EQ(line, c.out.empty() ? c.in : c.out) << c.in;
     EXPECT_EQ(run.Messages(), c.messages) << c.in;
   }

@@ -28,23 +28,23 @@ FileKey KeyOf(const struct stat& info) {
   return FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-bool IsWriteTarget(const FileKey& key) {
-  return std::find(run.writeTargets.begin(), run.writeTargets.end(), key) != run.writeTargets.end();
+bool IsWriteTarget(Engine& run, const FileKey& key) {
+  return std::find(run.files.writeTargets.begin(), run.files.writeTargets.end(), key) != run.files.writeTargets.end();
 }
 
-void Record(const std::string& name, const FileKey& key) {
-  if (run.filesReadKeys.insert(key).second) run.filesRead.push_back(name);
+void Record(Engine& run, const std::string& name, const FileKey& key) {
+  if (run.files.readKeys.insert(key).second) run.files.read.push_back(name);
 }
 
 
 // Why a file that is not the run's input may not be read now, if it may not.
-InputOutcome Refusal(const FileKey& key) {
-  if (std::find(run.openFiles.begin(), run.openFiles.end(), key) != run.openFiles.end()) {
+InputOutcome Refusal(Engine& run, const FileKey& key) {
+  if (std::find(run.files.open.begin(), run.files.open.end(), key) != run.files.open.end()) {
     return InputOutcome::kCircular;
   }
-  if (run.openFiles.size() >= kMaxOpenFiles) return InputOutcome::kTooDeep;
-  if (run.filesOpened >= run.filesLimit) return InputOutcome::kTooMany;
-  if (IsWriteTarget(key)) return InputOutcome::kIsOutput;
+  if (run.files.open.size() >= kMaxOpenFiles) return InputOutcome::kTooDeep;
+  if (run.files.opened >= run.files.limit) return InputOutcome::kTooMany;
+  if (IsWriteTarget(run, key)) return InputOutcome::kIsOutput;
   return InputOutcome::kOpened;
 }
 
@@ -53,13 +53,13 @@ InputOutcome Refusal(const FileKey& key) {
 InputOutcome InputFile::Open(const std::string& name, bool first) {
   Close();
   if (!first) {
-    if (auto it = run.fileCache.find(name); it != run.fileCache.end()) {
-      const InputOutcome refusal = Refusal(it->second.key);
+    if (auto it = run.files.cache.find(name); it != run.files.cache.end()) {
+      const InputOutcome refusal = Refusal(run, it->second.key);
       if (refusal != InputOutcome::kOpened) return refusal;
       memory_ = &it->second.text;
       handed_ = 0;
-      ++run.filesOpened;
-      run.openFiles.push_back(it->second.key);
+      ++run.files.opened;
+      run.files.open.push_back(it->second.key);
       return InputOutcome::kOpened;
     }
   }
@@ -74,7 +74,7 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
       // A cycle or a bound is reported as such even for a file that
       // cannot be read.
       if (!first && stat(name.c_str(), &info) == 0) {
-        const InputOutcome refusal = Refusal(KeyOf(info));
+        const InputOutcome refusal = Refusal(run, KeyOf(info));
         if (refusal != InputOutcome::kOpened) return refusal;
       }
       return InputOutcome::kCannotOpen;
@@ -83,7 +83,7 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   // A directory opens, but only as something that cannot be read.
   InputOutcome outcome = InputOutcome::kCannotOpen;
   if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
-    outcome = first ? InputOutcome::kOpened : Refusal(KeyOf(info));
+    outcome = first ? InputOutcome::kOpened : Refusal(run, KeyOf(info));
   }
   if (outcome != InputOutcome::kOpened) {
     if (!standardInput) close(fd);
@@ -94,12 +94,12 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   ownsFd_ = !standardInput;
   regular_ = S_ISREG(info.st_mode);
   ended_ = false;
-  ++run.filesOpened;
-  run.openFiles.push_back(key);
-  if (!standardInput) Record(name, key);
-  keeping_ = !first && run.memo && regular_ && info.st_size >= 0 &&
+  ++run.files.opened;
+  run.files.open.push_back(key);
+  if (!standardInput) Record(run, name, key);
+  keeping_ = !first && run.settings.memo && regular_ && info.st_size >= 0 &&
              static_cast<uint64_t>(info.st_size) <= kKeptFileSize &&
-             run.fileCacheBytes + static_cast<size_t>(info.st_size) <= kKeptBytes;
+             run.files.cacheBytes + static_cast<size_t>(info.st_size) <= kKeptBytes;
   wholeRead_ = false;
   kept_.clear();
   if (keeping_) {
@@ -138,28 +138,29 @@ long InputFile::Read(char* to, size_t size) {
 
 // Keeps the text of a file read to its end for the opens that follow.
 void InputFile::Remember() {
-  if (!keeping_ || !wholeRead_ || run.fileCacheBytes + kept_.size() > kKeptBytes) return;
-  run.fileCacheBytes += kept_.size();
-  run.fileCache.emplace(keptName_, RunState::CachedFile{keptKey_, std::move(kept_)});
+  if (!keeping_ || !wholeRead_ || run.files.cacheBytes + kept_.size() > kKeptBytes) return;
+  run.files.cacheBytes += kept_.size();
+  run.files.cache.emplace(keptName_, InputFiles::CachedFile{keptKey_, std::move(kept_)});
 }
 
 bool InputFile::Close() {
   if (memory_) {
     memory_ = nullptr;
-    run.openFiles.pop_back();
+    run.files.open.pop_back();
     return true;
   }
   if (fd_ < 0) return true;
   const bool closed = !ownsFd_ || close(fd_) == 0 || errno == EINTR;
   fd_ = -1;
-  run.openFiles.pop_back();
+  run.files.open.pop_back();
   if (closed) Remember();
   keeping_ = false;
   kept_.clear();
   return closed;
 }
 
-LineReader::LineReader(InputFile& file, size_t limit) : file_(file), limit_(limit) {
+LineReader::LineReader(Engine& run, InputFile& file, size_t limit)
+    : run(run), file_(file), limit_(limit) {
   if (const std::string* text = file.Memory()) {
     // The text is read where it lies, as one block that is never refilled.
     block_ = const_cast<char*>(text->data());
@@ -169,9 +170,9 @@ LineReader::LineReader(InputFile& file, size_t limit) : file_(file), limit_(limi
     fills_ = 1;
     return;
   }
-  const size_t level = run.openFiles.size();
-  if (run.readBlocks.size() < level) run.readBlocks.resize(level);
-  auto& block = run.readBlocks[level - 1];
+  const size_t level = run.files.open.size();
+  if (run.files.readBlocks.size() < level) run.files.readBlocks.resize(level);
+  auto& block = run.files.readBlocks[level - 1];
   if (!block) block = std::make_unique<char[]>(kBlockSize);
   block_ = block.get();
   size_ = kBlockSize;
@@ -195,8 +196,8 @@ bool LineReader::Fill() {
 }
 
 
-void AddWriteTarget(uint64_t device, uint64_t inode) {
-  run.writeTargets.push_back(FileKey{device, inode});
+void AddWriteTarget(Engine& run, uint64_t device, uint64_t inode) {
+  run.files.writeTargets.push_back(FileKey{device, inode});
 }
 
 }  // namespace scrivel

@@ -25,7 +25,7 @@ enum class InputOutcome {
   kCannotOpen,  // missing, unreadable, or not a file (a directory)
   kCircular,    // being read right now, further out
   kTooDeep,     // kMaxOpenFiles are being read
-  kTooMany,     // the run has opened as many files as it may (run.filesLimit)
+  kTooMany,     // the run has opened as many files as it may (run.files.limit)
   kIsOutput,    // a file the run writes
 };
 
@@ -33,7 +33,7 @@ enum class InputOutcome {
 // is open. Standard input is read under the name "-".
 class InputFile {
  public:
-  InputFile() = default;
+  explicit InputFile(Engine& run) : run(run) {}
   ~InputFile() { Close(); }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -61,6 +61,7 @@ class InputFile {
  private:
   void Remember();
 
+  Engine& run;
   int fd_ = -1;
   bool ownsFd_ = false;
   // A file read again from memory: its text, and how much is handed out.
@@ -87,7 +88,7 @@ class LineReader {
  public:
   static constexpr size_t kNoNul = ~size_t{0};
 
-  LineReader(InputFile& file, size_t limit);
+  LineReader(Engine& run, InputFile& file, size_t limit);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -117,6 +118,7 @@ class LineReader {
  private:
   bool Fill();
 
+  Engine& run;
   InputFile& file_;
   size_t limit_;
   char* block_;
@@ -165,7 +167,7 @@ inline LineReader::Piece LineReader::Read(char* line) {
 
 // Records the identity of a file the run is about to write, so that no
 // input, imbed or define file can be that file.
-void AddWriteTarget(uint64_t device, uint64_t inode);
+void AddWriteTarget(Engine& run, uint64_t device, uint64_t inode);
 
 }  // namespace scrivel
 

@@ -32,19 +32,19 @@ TEST(InputFiles, ATreeOfImbedsStopsAtTheBoundWithOneMessage) {
     dir.Write("t" + std::to_string(i) + ".scr", "L" + std::to_string(i) + "\n.im " + next + "\n.im " + next + "\n");
   }
   dir.Write("t" + std::to_string(depth) + ".scr", "leaf\n");
-  CapturedRun capture;
-  run.filesLimit = 100;
-  ProcessFile("t0.scr");
-  FlushOut();
+  CapturedRun run;
+  run.files.limit = 100;
+  ProcessFile(run, "t0.scr");
+  FlushOut(run);
 
-  EXPECT_EQ(run.filesOpened, 100u);
-  const std::string messages = capture.Messages();
+  EXPECT_EQ(run.files.opened, 100u);
+  const std::string messages = run.Messages();
   EXPECT_EQ(Count(messages, "Too many files read"), 1u);
   EXPECT_NE(messages.find("> *** ERROR *** Too many files read =>"), std::string::npos);
   // Every file opened before the bound was processed whole.
-  EXPECT_EQ(Count(capture.Output(), "\n"), 100u);
+  EXPECT_EQ(Count(run.Output(), "\n"), 100u);
   EXPECT_EQ(Count(messages, "Imbedding =>"), 99u);
-  EXPECT_TRUE(run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 }
 
 // Files are known by device and inode: a link to a file being read is a
@@ -57,12 +57,12 @@ TEST(InputFiles, FilesAreKnownByIdentityAndRecordedOnce) {
   dir.Write("ids.h", "#define X 1\n");
   ASSERT_EQ(symlink("a.scr", "link.scr"), 0);
   ASSERT_EQ(symlink("a.scr", "alias.scr"), 0);
-  CapturedRun capture;
-  ProcessFile("main.scr");
+  CapturedRun run;
+  ProcessFile(run, "main.scr");
 
-  EXPECT_EQ(Count(capture.Messages(), "*** ERROR *** Circular imbed =>alias.scr"), 3u);
-  EXPECT_EQ(run.filesRead, (std::vector<std::string>{"main.scr", "a.scr", "ids.h"}));
-  EXPECT_EQ(run.filesOpened, 5u);
+  EXPECT_EQ(Count(run.Messages(), "*** ERROR *** Circular imbed =>alias.scr"), 3u);
+  EXPECT_EQ(run.files.read, (std::vector<std::string>{"main.scr", "a.scr", "ids.h"}));
+  EXPECT_EQ(run.files.opened, 5u);
 }
 
 // No file the run writes may be read, under any name.
@@ -72,21 +72,21 @@ TEST(InputFiles, AFileTheRunWritesIsRefused) {
   ASSERT_EQ(symlink("out.vel", "out-link"), 0);
   struct stat info;
   ASSERT_EQ(stat("out.vel", &info), 0);
-  CapturedRun capture;
-  AddWriteTarget(info.st_dev, info.st_ino);
+  CapturedRun run;
+  AddWriteTarget(run, info.st_dev, info.st_ino);
 
-  InputFile input;
+  InputFile input(run);
   EXPECT_EQ(input.Open("out-link"), InputOutcome::kIsOutput);
   EXPECT_FALSE(input.IsOpen());
-  EXPECT_TRUE(run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
   dir.MakeDir("sub");
   EXPECT_EQ(input.Open("sub"), InputOutcome::kCannotOpen);
   EXPECT_EQ(input.Open("missing"), InputOutcome::kCannotOpen);
 }
 
 // Everything an open hands out, read to the end, and the file closed.
-std::string ReadAll(const std::string& name, InputOutcome* outcome = nullptr) {
-  InputFile input;
+std::string ReadAll(Engine& run, const std::string& name, InputOutcome* outcome = nullptr) {
+  InputFile input(run);
   const InputOutcome opened = input.Open(name);
   if (outcome) *outcome = opened;
   if (opened != InputOutcome::kOpened) return "<not opened>";
@@ -107,11 +107,11 @@ TEST(InputFiles, ASmallFileIsReadFromTheDiskOnceARun) {
   dir.Write("large.scr", std::string(70000, 'a'));
   dir.Write("partly.scr", "first\n");
   {
-    CapturedRun capture;
-    EXPECT_EQ(ReadAll("small.scr"), "first\n");
-    EXPECT_EQ(ReadAll("large.scr").size(), 70000u);
+    CapturedRun run;
+    EXPECT_EQ(ReadAll(run, "small.scr"), "first\n");
+    EXPECT_EQ(ReadAll(run, "large.scr").size(), 70000u);
     {
-      InputFile input;
+      InputFile input(run);
       ASSERT_EQ(input.Open("partly.scr"), InputOutcome::kOpened);
       char two[2];
       EXPECT_EQ(input.Read(two, sizeof two), 2);
@@ -119,14 +119,14 @@ TEST(InputFiles, ASmallFileIsReadFromTheDiskOnceARun) {
     dir.Write("small.scr", "second, longer\n");
     dir.Write("large.scr", std::string(70001, 'b'));
     dir.Write("partly.scr", "second\n");
-    EXPECT_EQ(ReadAll("small.scr"), "first\n");
-    EXPECT_EQ(ReadAll("large.scr"), std::string(70001, 'b'));
-    EXPECT_EQ(ReadAll("partly.scr"), "second\n");
-    EXPECT_EQ(run.filesOpened, 6u);
-    EXPECT_EQ(run.filesRead, (std::vector<std::string>{"small.scr", "large.scr", "partly.scr"}));
+    EXPECT_EQ(ReadAll(run, "small.scr"), "first\n");
+    EXPECT_EQ(ReadAll(run, "large.scr"), std::string(70001, 'b'));
+    EXPECT_EQ(ReadAll(run, "partly.scr"), "second\n");
+    EXPECT_EQ(run.files.opened, 6u);
+    EXPECT_EQ(run.files.read, (std::vector<std::string>{"small.scr", "large.scr", "partly.scr"}));
   }
   CapturedRun next;
-  EXPECT_EQ(ReadAll("small.scr"), "second, longer\n");
+  EXPECT_EQ(ReadAll(next, "small.scr"), "second, longer\n");
 }
 
 // A file read from memory is held to the same bounds as one read from the
@@ -135,28 +135,28 @@ TEST(InputFiles, ASmallFileIsReadFromTheDiskOnceARun) {
 TEST(InputFiles, AFileReadFromMemoryKeepsTheBounds) {
   ScratchDir dir;
   dir.Write("a.scr", "A\n");
-  CapturedRun capture;
-  ASSERT_EQ(ReadAll("a.scr"), "A\n");
+  CapturedRun run;
+  ASSERT_EQ(ReadAll(run, "a.scr"), "A\n");
   {
-    InputFile outer;
+    InputFile outer(run);
     ASSERT_EQ(outer.Open("a.scr"), InputOutcome::kOpened);
-    InputFile inner;
+    InputFile inner(run);
     EXPECT_EQ(inner.Open("a.scr"), InputOutcome::kCircular);
   }
-  EXPECT_TRUE(run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 
   InputOutcome outcome;
-  run.filesLimit = run.filesOpened;
-  ReadAll("a.scr", &outcome);
+  run.files.limit = run.files.opened;
+  ReadAll(run, "a.scr", &outcome);
   EXPECT_EQ(outcome, InputOutcome::kTooMany);
-  run.filesLimit = kMaxFilesPerRun;
+  run.files.limit = kMaxFilesPerRun;
 
   struct stat info;
   ASSERT_EQ(stat("a.scr", &info), 0);
-  AddWriteTarget(info.st_dev, info.st_ino);
-  ReadAll("a.scr", &outcome);
+  AddWriteTarget(run, info.st_dev, info.st_ino);
+  ReadAll(run, "a.scr", &outcome);
   EXPECT_EQ(outcome, InputOutcome::kIsOutput);
-  EXPECT_TRUE(run.openFiles.empty());
+  EXPECT_TRUE(run.files.open.empty());
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct OptionForm {
   // Applies the option; `value` is its operand (nullptr for none), `argv`
   // and `next` the arguments after it, for a definition that runs on.
   // Gives the index of the next argument to read, or -1 after a message.
-  int (*apply)(CommandLine& line, const char* value, int argc, const char* const* argv, int next);
+  int (*apply)(Engine& run, CommandLine& line, const char* value, int argc, const char* const* argv,
+               int next);
 };
 
 int SetFlag(int16_t& flag, int16_t value, int next) {
@@ -48,78 +49,78 @@ int SetFlag(int16_t& flag, int16_t value, int next) {
 //
 // The "=" and the quotes are found as the text routines find them: a trail
 // byte of a double-byte character is never one of them.
-int Define(const char* definition, int argc, const char* const* argv, int next) {
-  const char* equals = scrivel::strstr(definition, "=");
+int Define(Engine& run, const char* definition, int argc, const char* const* argv, int next) {
+  const char* equals = scrivel::strstr(run, definition, "=");
   if (!equals) {
-    PutSymbolInTable(definition, "", run.symbols, nullptr, 0);
+    PutSymbolInTable(run, definition, "", run.symbols.plain, nullptr, 0);
     return next;
   }
   const std::string name(definition, static_cast<size_t>(equals - definition));
   const char* candidate = equals + 1;
   if (*candidate != '\'') {
-    PutSymbolInTable(name, candidate, run.symbols, nullptr, 0);
+    PutSymbolInTable(run, name, candidate, run.symbols.plain, nullptr, 0);
     return next;
   }
   std::string value;
   const char* piece = candidate + 1;
   for (;;) {
     value += piece;
-    if (scrivel::strstr(piece, "'")) break;
+    if (scrivel::strstr(run, piece, "'")) break;
     value += ' ';
     if (next >= argc) {
-      Say("*** ERROR *** Missing ending quote on command line define symbol\n");
+      Say(run, "*** ERROR *** Missing ending quote on command line define symbol\n");
       return -1;
     }
     piece = argv[next++];
   }
   value.pop_back();
-  PutSymbolInTable(name, value, run.symbols, nullptr, 0);
+  PutSymbolInTable(run, name, value, run.symbols.plain, nullptr, 0);
   return next;
 }
 
 // In the order they are tried.
 constexpr OptionForm kOptions[] = {
     {"W", kSlashAndCase, Operand::kNone,
-     [](CommandLine&, const char*, int, const char* const*, int next) {
-       return SetFlag(run.allow_warnings, 1, next);
+     [](Engine& run, CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.settings.allow_warnings, 1, next);
      }},
     {"V", kSlashAndCase, Operand::kNone,
-     [](CommandLine&, const char*, int, const char* const*, int next) {
-       return SetFlag(run.verbose, 1, next);
+     [](Engine& run, CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.settings.verbose, 1, next);
      }},
     {"N", kSlashAndCase, Operand::kNone,
-     [](CommandLine&, const char*, int, const char* const*, int next) {
-       return SetFlag(run.resolve_artwork, 0, next);
+     [](Engine& run, CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.settings.resolve_artwork, 0, next);
      }},
     {"S", kSlashAndCase, Operand::kNone,
-     [](CommandLine&, const char*, int, const char* const*, int next) {
-       return SetFlag(run.ignore_sys_fls, 1, next);
+     [](Engine& run, CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.settings.ignore_sys_fls, 1, next);
      }},
     {"E", kSlashAndCase, Operand::kNone,
-     [](CommandLine&, const char*, int, const char* const*, int next) {
-       return SetFlag(run.errors_fail, 1, next);
+     [](Engine& run, CommandLine&, const char*, int, const char* const*, int next) {
+       return SetFlag(run.settings.errors_fail, 1, next);
      }},
     {"D", kSlashAndCase, Operand::kGluedOrNext,
-     [](CommandLine&, const char* value, int argc, const char* const* argv, int next) {
-       return Define(value, argc, argv, next);
+     [](Engine& run, CommandLine&, const char* value, int argc, const char* const* argv, int next) {
+       return Define(run, value, argc, argv, next);
      }},
     {"I", kDashOnly, Operand::kGluedOrNext,
-     [](CommandLine&, const char* value, int, const char* const*, int next) {
-       run.includeDirs.emplace_back(value);
+     [](Engine& run, CommandLine&, const char* value, int, const char* const*, int next) {
+       run.settings.includeDirs.emplace_back(value);
        return next;
      }},
     {"MF", kDashOnly, Operand::kGluedOrNext,
-     [](CommandLine& line, const char* value, int, const char* const*, int next) {
+     [](Engine& run, CommandLine& line, const char* value, int, const char* const*, int next) {
        line.depFile = value;
        return next;
      }},
     {"MT", kDashOnly, Operand::kGluedOrNext,
-     [](CommandLine& line, const char* value, int, const char* const*, int next) {
+     [](Engine& run, CommandLine& line, const char* value, int, const char* const*, int next) {
        line.depTargets.emplace_back(value);
        return next;
      }},
     {"MP", kDashOnly, Operand::kNone,
-     [](CommandLine& line, const char*, int, const char* const*, int next) {
+     [](Engine& run, CommandLine& line, const char*, int, const char* const*, int next) {
        line.depPhony = true;
        return next;
      }},
@@ -140,27 +141,27 @@ bool Matches(const OptionForm& form, const char* arg, const char** rest) {
 
 }  // namespace
 
-void PrintUsage() {
-  Say("\n");
-  Say("\n");
-  Say("Syntax: scrivel filein fileout [-V] [-W] [-N] [-D <define>]\n");
-  Say("\n");
-  Say("    /D  <define> can be just a symbol name or \n");
-  Say("                 symbol='value' (No Spaces!)\n");
-  Say("       (/D could be -D, /d, or -d also)\n\n");
-  Say("    /W, -W, /w, or -w  Turn on warning messages\n\n");
-  Say("    /V, -V, /v, or -v  Print out lines as read in\n\n");
-  Say("    /N, -N, /n, or -n  No resolving of artwork files\n\n");
-  Say("    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
-  Say("    /E, -E, /e, or -e  Exit with code 4 when errors were reported\n\n");
-  Say("    -I <dir>           Search <dir> for files, before the INCLUDE directories\n\n");
-  Say("    -MF <file>         Write a make rule of the files read to <file>\n\n");
-  Say("    -MT <target>       The make rule's target instead of fileout\n\n");
-  Say("    -MP                Add an empty rule for every file read but filein\n\n");
-  Say("    -  as filein reads standard input; as fileout writes standard output\n\n");
+void PrintUsage(Engine& run) {
+  Say(run, "\n");
+  Say(run, "\n");
+  Say(run, "Syntax: scrivel filein fileout [-V] [-W] [-N] [-D <define>]\n");
+  Say(run, "\n");
+  Say(run, "    /D  <define> can be just a symbol name or \n");
+  Say(run, "                 symbol='value' (No Spaces!)\n");
+  Say(run, "       (/D could be -D, /d, or -d also)\n\n");
+  Say(run, "    /W, -W, /w, or -w  Turn on warning messages\n\n");
+  Say(run, "    /V, -V, /v, or -v  Print out lines as read in\n\n");
+  Say(run, "    /N, -N, /n, or -n  No resolving of artwork files\n\n");
+  Say(run, "    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
+  Say(run, "    /E, -E, /e, or -e  Exit with code 4 when errors were reported\n\n");
+  Say(run, "    -I <dir>           Search <dir> for files, before the INCLUDE directories\n\n");
+  Say(run, "    -MF <file>         Write a make rule of the files read to <file>\n\n");
+  Say(run, "    -MT <target>       The make rule's target instead of fileout\n\n");
+  Say(run, "    -MP                Add an empty rule for every file read but filein\n\n");
+  Say(run, "    -  as filein reads standard input; as fileout writes standard output\n\n");
 }
 
-ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, CommandLine& line) {
   if (argc == 2 && strcmp(argv[1], "--help") == 0) return ParseResult::kHelp;
   if (argc == 2 && strcmp(argv[1], "--version") == 0) return ParseResult::kVersion;
   if (argc < 3) return ParseResult::kUsage;
@@ -189,10 +190,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine& lin
       }
     }
     if (!found) {
-      Say("*** ERROR *** Invalid parameter =>%s\n", arg);
+      Say(run, "*** ERROR *** Invalid parameter =>%s\n", arg);
       return ParseResult::kFailed;
     }
-    i = found->apply(line, value, argc, argv, next);
+    i = found->apply(run, line, value, argc, argv, next);
     if (i < 0) return ParseResult::kFailed;
   }
   return ParseResult::kRun;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/state.h"
+
 namespace scrivel {
 
 // What a command line asks for besides the run-wide settings, which the
@@ -28,10 +30,10 @@ enum class ParseResult {
 
 // Reads argv (the program name first). Definitions are entered into the
 // symbol table as they are read, left to right.
-ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine& line);
+ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, CommandLine& line);
 
 // The usage text, one line per option form.
-void PrintUsage();
+void PrintUsage(Engine& run);
 
 }  // namespace scrivel
 

@@ -55,9 +55,9 @@ Directive FindDirective(const char* line) {
 
 // The line, which ends at `end`, holds ":artwork" at the start of a unit.
 // Without double-byte characters each colon is checked where it stands.
-bool HasArtworkTag(const char* line, const char* end) {
+bool HasArtworkTag(const Engine& run, const char* line, const char* end) {
   constexpr std::string_view kTag = ":artwork";
-  if (!LeadTableEmpty()) return strstr(line, ":artwork") != nullptr;
+  if (!LeadTableEmpty(run)) return strstr(run, line, ":artwork") != nullptr;
   for (const char* p = FindAny<':'>(line, end); p != end; p = FindAny<':'>(p + 1, end)) {
     if (static_cast<size_t>(end - p) >= kTag.size() && p[1] == 'a' &&
         memcmp(p, kTag.data(), kTag.size()) == 0) {
@@ -68,76 +68,76 @@ bool HasArtworkTag(const char* line, const char* end) {
 }
 
 // ".im NAME": finds the file and processes it in place of the line.
-void ImbedFound(const std::string& name, const std::string& full, const char* file, long line);
+void ImbedFound(Engine& run, const std::string& name, const std::string& full, const char* file, long line);
 
-void Imbed(const char* text, const char* file, long line) {
+void Imbed(Engine& run, const char* text, const char* file, long line) {
   // A name found before is taken as it was found, without a copy.
-  if (const RunState::FoundFile* found = FoundBefore(text)) {
-    ImbedFound(found->name, found->path, file, line);
+  if (const FoundFile* found = FoundBefore(run, text)) {
+    ImbedFound(run, found->name, found->path, file, line);
     return;
   }
   std::string name = text;
   std::string full;
-  if (!GetImbedFileFullName(name, full)) {
-    Diag(DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
+  if (!GetImbedFileFullName(run, name, full)) {
+    Diag(run, DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
     return;
   }
-  ImbedFound(name, full, file, line);
+  ImbedFound(run, name, full, file, line);
 }
 
 // The imbed of the file `full`, named `name` as cleaned.
-void ImbedFound(const std::string& name, const std::string& full, const char* file, long line) {
-  InputFile input;
+void ImbedFound(Engine& run, const std::string& name, const std::string& full, const char* file, long line) {
+  InputFile input(run);
   switch (input.Open(full)) {
     case InputOutcome::kOpened:
-      DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
-      ProcessOpenFile(full.c_str(), input);
+      DiagName(run, DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
+      ProcessOpenFile(run, full.c_str(), input);
       return;
     case InputOutcome::kCannotOpen:
-      DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
-      Say("*** ERROR *** Cannot open input file =>%s\n", full.c_str());
+      DiagName(run, DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
+      Say(run, "*** ERROR *** Cannot open input file =>%s\n", full.c_str());
       return;
     case InputOutcome::kCircular:
-      Diag(DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
+      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
            name.c_str());
       return;
     case InputOutcome::kTooDeep:
-      Diag(DiagKind::Error, file, line,
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** Imbeds nested too deeply =>%s. Imbed ignored.\n", name.c_str());
       return;
     case InputOutcome::kTooMany:
-      ReportTooManyFiles(file, line, name.c_str());
+      ReportTooManyFiles(run, file, line, name.c_str());
       return;
     case InputOutcome::kIsOutput:
-      ReportReadingOutput(file, line, name.c_str());
+      ReportReadingOutput(run, file, line, name.c_str());
   }
 }
 
 }  // namespace
 
-void ReportTooManyFiles(const char* file, long line, const char* name) {
-  if (run.filesLimitReported) return;
-  run.filesLimitReported = true;
-  Diag(DiagKind::Error, file, line,
+void ReportTooManyFiles(Engine& run, const char* file, long line, const char* name) {
+  if (run.files.limitReported) return;
+  run.files.limitReported = true;
+  Diag(run, DiagKind::Error, file, line,
        " *** ERROR *** Too many files read =>%s. This and further imbeds ignored.\n", name);
 }
 
-void ReportReadingOutput(const char* file, long line, const char* name) {
-  Diag(DiagKind::Error, file, line, " *** ERROR *** File is an output of this run =>%s\n", name);
+void ReportReadingOutput(Engine& run, const char* file, long line, const char* name) {
+  Diag(run, DiagKind::Error, file, line, " *** ERROR *** File is an output of this run =>%s\n", name);
   EndRun(8);
 }
 
-void ProcessFile(const char* name) {
-  InputFile input;
+void ProcessFile(Engine& run, const char* name) {
+  InputFile input(run);
   if (input.Open(name, true) != InputOutcome::kOpened) {
-    Say("*** ERROR *** Cannot open input file =>%s\n", name);
+    Say(run, "*** ERROR *** Cannot open input file =>%s\n", name);
     return;
   }
-  ProcessOpenFile(name, input);
+  ProcessOpenFile(run, name, input);
 }
 
-void ProcessOpenFile(const char* name, InputFile& input) {
-  LineReader reader(input, kReadLimit);
+void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
+  LineReader reader(run, input, kReadLimit);
 
   char line[kReadLimit + 1];
   long lineNumber = 0;
@@ -153,16 +153,16 @@ void ProcessOpenFile(const char* name, InputFile& input) {
     if (!piece.read) break;
     const size_t length = piece.text;  // up to the first NUL
     ++lineNumber;
-    prefetcher.Advance(reader.Ahead(), reader.Block());
+    prefetcher.Advance(run.symbols.plain.index, reader.Ahead(), reader.Block());
     // A NUL ends the line as far as everything after the reader goes.
 
-    if (run.verbose) fprintf(run.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
+    if (run.settings.verbose) fprintf(run.diag.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
 
     if (defining_macro) {
       if (StartsWithNoCase(line, ".dm ")) {
-        ProcessMacro(line + 4, &defining_macro, name, lineNumber);
+        ProcessMacro(run, line + 4, &defining_macro, name, lineNumber);
       } else {
-        AddLineToMacro(line, name, lineNumber);
+        AddLineToMacro(run, line, name, lineNumber);
       }
       continue;
     }
@@ -172,48 +172,48 @@ void ProcessOpenFile(const char* name, InputFile& input) {
       case Directive::Imd:
         if (deleting) break;
         scratch.assign(line + 5);
-        handled = ReadInDefineFile(scratch, name, lineNumber);
+        handled = ReadInDefineFile(run, scratch, name, lineNumber);
         break;
       case Directive::Im:
-        if (!deleting) Imbed(line + 4, name, lineNumber);
+        if (!deleting) Imbed(run, line + 4, name, lineNumber);
         break;
       case Directive::Nameit:
-        if (!deleting) handled = SetSymbol(line + 8, name, lineNumber);
+        if (!deleting) handled = SetSymbol(run, line + 8, name, lineNumber);
         break;
       case Directive::When:
-        if (!when_disabled) handled = StartCondition(line + 6, &deleting, name, lineNumber);
+        if (!when_disabled) handled = StartCondition(run, line + 6, &deleting, name, lineNumber);
         break;
       case Directive::Dm:
-        if (!deleting) handled = ProcessMacro(line + 4, &defining_macro, name, lineNumber);
+        if (!deleting) handled = ProcessMacro(run, line + 4, &defining_macro, name, lineNumber);
         break;
       case Directive::Aa:
-        if (!deleting) handled = ReplaceMacroName(line + 4, name, lineNumber);
+        if (!deleting) handled = ReplaceMacroName(run, line + 4, name, lineNumber);
         break;
       case Directive::Config:
-        handled = StartStopCondSection(line + 8, &when_disabled, &deleting, name, lineNumber);
+        handled = StartStopCondSection(run, line + 8, &when_disabled, &deleting, name, lineNumber);
         break;
       case Directive::None: {
         if (deleting) break;
         // Any byte that may open a reference sends the line through the
         // scanner, which knows where units begin.
         if (!piece.opening) {
-          WriteOut(line, length);  // nothing to replace: the common case
-        } else if (run.resolve_artwork && piece.artwork && HasArtworkTag(line, line + length)) {
+          WriteOut(run, line, length);  // nothing to replace: the common case
+        } else if (run.settings.resolve_artwork && piece.artwork && HasArtworkTag(run, line, line + length)) {
           scratch.assign(line, length);
-          ResolvePath(scratch, name, lineNumber);
-          CheckForMacrosAndSymbols(scratch.data(), name, lineNumber);
+          ResolvePath(run, scratch, name, lineNumber);
+          CheckForMacrosAndSymbols(run, scratch.data(), name, lineNumber);
         } else {
-          CheckForMacrosAndSymbols(line, length, name, lineNumber);
+          CheckForMacrosAndSymbols(run, line, length, name, lineNumber);
         }
         break;
       }
     }
     // A directive its handler rejected goes to the output as it was read.
-    if (!handled) WriteOut(line, length);
+    if (!handled) WriteOut(run, line, length);
   }
   // A file that could not be read to its end is reported; the run goes on
   // as after its end.
-  if (!input.Close() || reader.failed()) Say("*** ERROR *** Cannot read input file =>%s\n", name);
+  if (!input.Close() || reader.failed()) Say(run, "*** ERROR *** Cannot read input file =>%s\n", name);
 }
 
 }  // namespace scrivel

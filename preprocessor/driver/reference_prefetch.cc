@@ -21,8 +21,7 @@ void ReferencePrefetcher::Restart(const char* at, uint64_t block) {
   block_ = block;
 }
 
-void ReferencePrefetcher::Step(std::string_view ahead, uint64_t block) {
-  const SymbolIndex& index = run.symbols.index;
+void ReferencePrefetcher::Step(const SymbolIndex& index, std::string_view ahead, uint64_t block) {
   const char* now = ahead.data();
   const char* end = now + ahead.size();
   if (block != block_ || scanned_ < now || scanned_ > end) Restart(now, block);
@@ -40,7 +39,7 @@ void ReferencePrefetcher::Step(std::string_view ahead, uint64_t block) {
     const char* stop = FindAny<'.', '&', ':', ' ', '\n'>(name, limit);
     scanned_ = stop;
     if (stop == limit || *stop != '.' || stop == name) continue;
-    const uint64_t hash = HashName({name, static_cast<size_t>(stop - name)});
+    const uint64_t hash = index.Hash({name, static_cast<size_t>(stop - name)});
     index.PrefetchSlot(hash);
     ring_[slot_++ % kRing] = Pending{amp, hash};
   }

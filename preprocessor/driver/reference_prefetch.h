@@ -30,8 +30,8 @@ class ReferencePrefetcher {
   // which makes every position noted before meaningless.
   // Called for every line: the test that makes it a no-op for a document
   // with few symbols costs no call.
-  void Advance(std::string_view ahead, uint64_t block) {
-    if (run.symbols.index.size() >= kMinSymbols) Step(ahead, block);
+  void Advance(const SymbolIndex& index, std::string_view ahead, uint64_t block) {
+    if (index.size() >= kMinSymbols) Step(index, ahead, block);
   }
 
   // Below this many symbols the records stay in the caches anyway, and
@@ -51,7 +51,7 @@ class ReferencePrefetcher {
   };
   static constexpr size_t kRing = 512;  // a power of two
 
-  void Step(std::string_view ahead, uint64_t block);
+  void Step(const SymbolIndex& index, std::string_view ahead, uint64_t block);
   void Restart(const char* at, uint64_t block);
 
   // References are met in the order of the text and each step reaches

@@ -30,11 +30,11 @@ constexpr const char* kStandardInputName = "<stdin>";
 
 // The identity of an output about to be written, recorded so that no file
 // the run reads can be it. False when it is the input file itself.
-bool ClaimWriteTarget(const foundation::FileId& target) {
+bool ClaimWriteTarget(Engine& run, const foundation::FileId& target) {
   if (!target.valid) return true;
   const FileKey key{target.dev, target.ino};
-  if (!run.openFiles.empty() && key == run.openFiles.front()) return false;
-  AddWriteTarget(key.device, key.inode);
+  if (!run.files.open.empty() && key == run.files.open.front()) return false;
+  AddWriteTarget(run, key.device, key.inode);
   return true;
 }
 
@@ -52,56 +52,56 @@ foundation::FileId StandardOutputId() {
 }
 
 // The dependency file's rule, once the run has read all it reads.
-std::string DependencyText(const CommandLine& line) {
+std::string DependencyText(Engine& run, const CommandLine& line) {
   std::vector<std::string> targets = line.depTargets;
   if (targets.empty()) targets.push_back(MakeEscape(line.output));
   // The input is recorded first, unless it is standard input, which has no
   // name for make.
   const size_t phonyFrom = line.depPhony ? (line.input == kStandardStream ? 0 : 1)
-                                         : run.filesRead.size();
-  return DependencyRule(targets, run.filesRead, phonyFrom);
+                                         : run.files.read.size();
+  return DependencyRule(targets, run.files.read, phonyFrom);
 }
 
 // Whether messages meant for standard output could not be written there;
 // reported once on standard error. A run whose messages are lost has
 // failed, and leaves the old output.
-bool MessagesLost() {
-  if (run.messagesLost) return true;
-  if (run.msgout == stderr || (fflush(run.msgout) == 0 && !ferror(run.msgout))) return false;
-  run.messagesLost = true;
+bool MessagesLost(Engine& run) {
+  if (run.diag.messagesLost) return true;
+  if (run.diag.msgout == stderr || (fflush(run.diag.msgout) == 0 && !ferror(run.diag.msgout))) return false;
+  run.diag.messagesLost = true;
   fputs("*** ERROR *** Messages could not be written to standard output\n", stderr);
   return true;
 }
 
-void PrintBanner() {
-  Say("\nVELCOMP Preprocessor\nVersion " VELMARK_VERSION " (POSIX port)\n"
+void PrintBanner(Engine& run) {
+  Say(run, "\nVELCOMP Preprocessor\nVersion " VELMARK_VERSION " (POSIX port)\n"
       "Line preprocessor for Velmark help source.\n");
 }
 
 // The output file and the dependency file are written through temporary
 // files and put in place only when the run completes, so an early end
 // leaves the old ones as they were.
-int Run(int argc, const char* const* argv) {
+int Run(Engine& run, int argc, const char* const* argv) {
   // With the document on standard output, the banner and every message go
   // to standard error, so the pipe carries only the document.
-  if (argc >= 3 && strcmp(argv[2], kStandardStream) == 0 && run.msgout == stdout) {
-    run.msgout = stderr;
+  if (argc >= 3 && strcmp(argv[2], kStandardStream) == 0 && run.diag.msgout == stdout) {
+    run.diag.msgout = stderr;
   }
-  PrintBanner();
+  PrintBanner(run);
 
-  run.ctry_code = CountryCode{};
-  run.vectors[0] = run.vectors[1] = 0;
-  QueryDbcsVectors(run.ctry_code, run.vectors, sizeof run.vectors);
+  run.settings.ctry_code = CountryCode{};
+  run.settings.vectors[0] = run.settings.vectors[1] = 0;
+  QueryDbcsVectors(run.settings.ctry_code, run.settings.vectors, sizeof run.settings.vectors);
 
   CommandLine line;
-  switch (ParseCommandLine(argc, argv, line)) {
+  switch (ParseCommandLine(run, argc, argv, line)) {
     case ParseResult::kRun:
       break;
     case ParseResult::kUsage:
-      PrintUsage();
+      PrintUsage(run);
       return 8;
     case ParseResult::kHelp:
-      PrintUsage();
+      PrintUsage(run);
       return 0;
     case ParseResult::kVersion:
       return 0;
@@ -112,69 +112,69 @@ int Run(int argc, const char* const* argv) {
   // The input first: a run that cannot read it must not touch the output.
   const bool fromStandardInput = line.input == kStandardStream;
   const std::string inputName = fromStandardInput ? kStandardInputName : line.input;
-  InputFile input;
+  InputFile input(run);
   if (input.Open(line.input, true) != InputOutcome::kOpened) {
-    Say("*** ERROR *** Cannot open input file =>%s\n", inputName.c_str());
+    Say(run, "*** ERROR *** Cannot open input file =>%s\n", inputName.c_str());
     return 8;
   }
 
   foundation::OutputFile output;
   if (line.output == kStandardStream) {
-    if (!ClaimWriteTarget(StandardOutputId())) {
-      Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+    if (!ClaimWriteTarget(run, StandardOutputId())) {
+      Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
       return 8;
     }
-    run.outFd = 1;
+    run.output.fd = 1;
   } else {
     if (!output.create(line.output.c_str())) {
-      Say("*** ERROR *** Output file could not be opened\n");
+      Say(run, "*** ERROR *** Output file could not be opened\n");
       return 8;
     }
-    if (!output.direct() && !ClaimWriteTarget(output.targetId())) {
-      Say("*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+    if (!output.direct() && !ClaimWriteTarget(run, output.targetId())) {
+      Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
       return 8;
     }
-    run.outFd = output.fd();
+    run.output.fd = output.fd();
   }
 
   foundation::OutputFile dependencies;
   if (!line.depFile.empty()) {
     if (!dependencies.create(line.depFile.c_str())) {
-      Say("*** ERROR *** Dependency file could not be opened\n");
+      Say(run, "*** ERROR *** Dependency file could not be opened\n");
       return 8;
     }
-    if (!dependencies.direct() && !ClaimWriteTarget(dependencies.targetId())) {
-      Say("*** ERROR *** Dependency file is the input file =>%s\n", line.depFile.c_str());
+    if (!dependencies.direct() && !ClaimWriteTarget(run, dependencies.targetId())) {
+      Say(run, "*** ERROR *** Dependency file is the input file =>%s\n", line.depFile.c_str());
       return 8;
     }
   }
 
-  ProcessOpenFile(inputName.c_str(), input);
+  ProcessOpenFile(run, inputName.c_str(), input);
 
-  FlushOut();
-  run.outFd = -1;
-  if (run.outFailed) {
-    Say("*** ERROR *** Output file could not be written\n");
+  FlushOut(run);
+  run.output.fd = -1;
+  if (run.output.failed) {
+    Say(run, "*** ERROR *** Output file could not be written\n");
     return 8;
   }
-  if (MessagesLost()) return 8;
+  if (MessagesLost(run)) return 8;
   // Under -E an error fails the run, and a failed run leaves the old
   // output and dependency file: make then builds again next time instead
   // of taking what the failed run wrote as up to date.
-  if (run.errors_fail && run.errors) return 4;
+  if (run.settings.errors_fail && run.diag.errors) return 4;
   if (!line.depFile.empty()) {
-    const std::string rule = DependencyText(line);
+    const std::string rule = DependencyText(run, line);
     if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
-      Say("*** ERROR *** Dependency file could not be written\n");
+      Say(run, "*** ERROR *** Dependency file could not be written\n");
       return 8;
     }
   }
   if (line.output != kStandardStream && !output.commit()) {
-    Say("*** ERROR *** Output file could not be written\n");
+    Say(run, "*** ERROR *** Output file could not be written\n");
     return 8;
   }
   if (!line.depFile.empty() && !dependencies.commit()) {
-    Say("*** ERROR *** Dependency file could not be written\n");
+    Say(run, "*** ERROR *** Dependency file could not be written\n");
     return 8;
   }
   return 0;
@@ -183,25 +183,25 @@ int Run(int argc, const char* const* argv) {
 }  // namespace
 
 int RunScrivel(int argc, const char* const* argv) {
-  FILE* messages = run.msgout;  // tests may have pointed it elsewhere
-  const bool memo = run.memo;   // and may have turned the shortcuts off
-  ResetRunState();
-  run.msgout = messages;
-  run.memo = memo;
+  Engine run;
+  return RunScrivel(run, argc, argv);
+}
+
+int RunScrivel(Engine& run, int argc, const char* const* argv) {
   setlocale(LC_CTYPE, "");
 
   int code;
   try {
-    code = Run(argc, argv);
+    code = Run(run, argc, argv);
   } catch (const RunEnded& ended) {
     code = ended.code;
   } catch (const std::bad_alloc&) {
-    Say("*** ERROR *** Out of memory\n");
+    Say(run, "*** ERROR *** Out of memory\n");
     code = 8;
   }
 
   // Messages that never reached their reader are a failure of the run too.
-  if (MessagesLost() && (code == 0 || code == 4)) code = 8;
+  if (MessagesLost(run) && (code == 0 || code == 4)) code = 8;
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/test_support.h"
 
@@ -49,26 +50,27 @@ TEST(RunScrivel, EachRunStartsFromAFreshState) {
   ScratchDir dir;
   const std::string in = dir.Write("doc.vmk", "[&A.][&B.]\n.nameit symbol=B text='b'\n[&B.]\n");
   const std::string out = dir.Path("out.vmk");
-  CapturedRun capture;
+  auto runOnce = [](std::vector<const char*> argv, std::string* messages) {
+    CapturedRun run;
+    const int code = RunScrivel(run, static_cast<int>(argv.size()), argv.data());
+    *messages = run.Messages();
+    EXPECT_TRUE(run.files.open.empty());
+    return code;
+  };
+  std::string said;
 
-  const char* first[] = {"scrivel", in.c_str(), out.c_str(), "-D", "A=a", "-W"};
-  EXPECT_EQ(RunScrivel(6, first), 0);
+  EXPECT_EQ(runOnce({"scrivel", in.c_str(), out.c_str(), "-D", "A=a", "-W"}, &said), 0);
   EXPECT_EQ(ScratchDir::Read(out), "[a][&B.]\n[b]\n");
+  EXPECT_EQ(said, std::string(kBanner) + "<" + in + ":      1>  Symbol =>B<= not defined. Symbol ignored.\n");
 
   const std::string never = dir.Path("never.vmk");
-  const char* broken[] = {"scrivel", in.c_str(), never.c_str(), "-D", "Q='open"};
-  EXPECT_EQ(RunScrivel(5, broken), 8);
+  EXPECT_EQ(runOnce({"scrivel", in.c_str(), never.c_str(), "-D", "Q='open"}, &said), 8);
   EXPECT_EQ(ScratchDir::Read(never), "<missing>");
+  EXPECT_EQ(said, std::string(kBanner) + "*** ERROR *** Missing ending quote on command line define symbol\n");
 
-  const char* second[] = {"scrivel", in.c_str(), out.c_str()};
-  EXPECT_EQ(RunScrivel(3, second), 0);
+  EXPECT_EQ(runOnce({"scrivel", in.c_str(), out.c_str()}, &said), 0);
   EXPECT_EQ(ScratchDir::Read(out), "[&A.][&B.]\n[b]\n");
-  EXPECT_TRUE(run.openFiles.empty());
-
-  EXPECT_EQ(capture.Messages(),
-            std::string(kBanner) + "<" + in + ":      1>  Symbol =>B<= not defined. Symbol ignored.\n" +
-                kBanner + "*** ERROR *** Missing ending quote on command line define symbol\n" +
-                kBanner);
+  EXPECT_EQ(said, kBanner);
 }
 
 // Above a few thousand symbols the reader looks ahead for references. What
@@ -103,7 +105,7 @@ TEST(RunScrivel, ReadingAheadForReferencesChangesNothing) {
 
   const std::string input = dir.Write("big.vmk", in);
   const std::string out = dir.Path("out.vmk");
-  CapturedRun capture;
+  CapturedRun run;
   const char* args[] = {"scrivel", input.c_str(), out.c_str()};
   EXPECT_EQ(RunScrivel(3, args), 0);
   // Compared as a whole but reported briefly: the texts are large.

@@ -93,11 +93,11 @@ struct UpperTable {
 
 }  // namespace
 
-void HostUpperCase(std::string& text) {
+void HostUpperCase(const Engine& run, std::string& text) {
   const UpperTable upper;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsDBCSChar(c) && i + 1 < text.size()) {
+    if (IsDBCSChar(run, c) && i + 1 < text.size()) {
       ++i;  // the trail byte stays as it is
       continue;
     }
@@ -105,9 +105,9 @@ void HostUpperCase(std::string& text) {
   }
 }
 
-unsigned char HostUpperCaseFirst(const char* text) {
+unsigned char HostUpperCaseFirst(const Engine& run, const char* text) {
   const unsigned char c = static_cast<unsigned char>(text[0]);
-  if (c == '\0' || (IsDBCSChar(c) && text[1] != '\0')) return c;
+  if (c == '\0' || (IsDBCSChar(run, c) && text[1] != '\0')) return c;
   return UpperTable()(c);
 }
 

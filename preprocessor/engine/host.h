@@ -25,11 +25,11 @@ void HostFreeTable(void* table, size_t bytes);
 
 // Upper-cases `text` in place with the locale's case mapping on single-byte
 // units; double-byte units are left alone. The length never changes.
-void HostUpperCase(std::string& text);
+void HostUpperCase(const Engine& run, std::string& text);
 
 // The first byte of `text` as HostUpperCase would leave it (the terminator
 // for an empty text).
-unsigned char HostUpperCaseFirst(const char* text);
+unsigned char HostUpperCaseFirst(const Engine& run, const char* text);
 
 }  // namespace scrivel
 

@@ -56,15 +56,15 @@ TEST(LeadByteQuery, OtherCountriesAreNotOffered) {
 }
 
 TEST(HostUpperCase, UpperCasesSingleByteUnitsOnly) {
-  CapturedRun capture;
+  CapturedRun run;
   std::string plain = "abc-Xyz\x82" "a";
-  HostUpperCase(plain);
+  HostUpperCase(run, plain);
   EXPECT_EQ(plain, "ABC-XYZ\x82" "A") << "empty table: every byte is a unit";
 
   const unsigned char table[] = {0x81, 0x9F, 0, 0};
-  memcpy(run.vectors, table, sizeof table);
+  memcpy(run.settings.vectors, table, sizeof table);
   std::string text = "ab\x82" "ac\x82";
-  HostUpperCase(text);
+  HostUpperCase(run, text);
   EXPECT_EQ(text, "AB\x82" "aC\x82") << "the trail byte a stays; a lead byte at the end is kept";
 }
 

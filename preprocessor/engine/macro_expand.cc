@@ -32,10 +32,10 @@ constexpr size_t kAttvalLength = sizeof(kAttvalPrefix) - 1;
 // Plain a-z upper-casing: attribute names are not subject to the locale's
 // mapping. A double-byte character is left whole; its trail byte may look
 // like a letter but changing it would make it another character.
-void UpperCaseLetters(std::string& name) {
+void UpperCaseLetters(const Engine& run, std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsDBCSChar(c)) {
+    if (IsDBCSChar(run, c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       name[i] = static_cast<char>(c - 'a' + 'A');
@@ -45,75 +45,75 @@ void UpperCaseLetters(std::string& name) {
 
 // ".gs attval a b": the first macro symbol named exactly a (then b) gets its
 // name upper-cased, so the body can refer to it as «&A.».
-void UpperCaseAttributes(const std::string& text) {
+void UpperCaseAttributes(Engine& run, const std::string& text) {
   std::string token;
   std::vector<std::string> names;
-  for (int kind = GetNextToken(text.c_str() + kAttvalLength, token); kind != kNoToken;
-       kind = GetNextToken(nullptr, token)) {
+  for (int kind = GetNextToken(run, text.c_str() + kAttvalLength, token); kind != kNoToken;
+       kind = GetNextToken(run, nullptr, token)) {
     names.push_back(token);
   }
   for (const std::string& name : names) {
-    SymbolEntry* entry = run.macSymbols.Find(name);
+    SymbolEntry* entry = run.symbols.macro.Find(name);
     if (!entry) continue;
     std::string upper = name;
-    UpperCaseLetters(upper);
-    run.work += upper.size();
+    UpperCaseLetters(run, upper);
+    run.meter.work += upper.size();
     if (upper == name) continue;
-    run.macSymbols.Rename(entry, upper);
-    ++run.symGeneration;
+    run.symbols.macro.Rename(entry, upper);
+    ++run.symbols.generation;
   }
 }
 
 // Stores the attributes written on the reference. All tokens are taken
 // before any is stored, because the tokenizer has one state for the whole
 // run.
-void StoreAttributes(const char* attributes, const char* file, long line) {
+void StoreAttributes(Engine& run, const char* attributes, const char* file, long line) {
   std::vector<std::string> tokens;
   std::string token;
-  for (int kind = GetNextToken(attributes, token); kind != kNoToken;
-       kind = GetNextToken(nullptr, token)) {
+  for (int kind = GetNextToken(run, attributes, token); kind != kNoToken;
+       kind = GetNextToken(run, nullptr, token)) {
     tokens.push_back(token);
   }
   int position = 0;
   for (const std::string& item : tokens) {
-    if (strstr(item.c_str(), "=")) {
-      StripMacroSymbol(item.c_str(), file, line);
+    if (strstr(run, item.c_str(), "=")) {
+      StripMacroSymbol(run, item.c_str(), file, line);
       continue;
     }
     // Positional: "*" holds the whole attribute text once there is one,
     // "*1", "*2", ... each token as written, quotes kept.
-    if (position == 0) PutSymbolInTable("*", attributes, run.macSymbols, file, line);
+    if (position == 0) PutSymbolInTable(run, "*", attributes, run.symbols.macro, file, line);
     ++position;
-    PutSymbolInTable("*" + std::to_string(position), item, run.macSymbols, file, line);
+    PutSymbolInTable(run, "*" + std::to_string(position), item, run.symbols.macro, file, line);
   }
 }
 
 }  // namespace
 
-void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, long line) {
-  if (run.macroDepth == 0) {
-    run.outermostMacro = macro;
-    run.expandedLines = 0;
-    run.expansionCut = false;
-  } else if (run.expansionCut) {
+void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const char* file, long line) {
+  if (run.macros.depth == 0) {
+    run.macros.outermost = macro;
+    run.macros.expandedLines = 0;
+    run.macros.expansionCut = false;
+  } else if (run.macros.expansionCut) {
     return;  // the outermost expansion is over; unwind without writing
   }
   if (macro->inUse) {
-    Diag(DiagKind::Error, file, line, " *** ERROR *** Recursive macro =>%s<=. Macro ignored.\n",
+    Diag(run, DiagKind::Error, file, line, " *** ERROR *** Recursive macro =>%s<=. Macro ignored.\n",
          macro->name.c_str());
     return;
   }
-  if (run.macroDepth >= kMaxMacroDepth) {
-    Diag(DiagKind::Error, file, line,
+  if (run.macros.depth >= kMaxMacroDepth) {
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Macros nested too deeply =>%s<=. Macro ignored.\n",
          macro->name.c_str());
     return;
   }
   macro->inUse = 1;
-  ++run.macroDepth;
-  run.textIn += (attributes ? strlen(attributes) : 0) + 1;
+  ++run.macros.depth;
+  run.meter.textIn += (attributes ? strlen(attributes) : 0) + 1;
 
-  StoreAttributes(attributes ? attributes : "", file, line);
+  StoreAttributes(run, attributes ? attributes : "", file, line);
 
   // The scanner writes into the line it is given, so each body line is
   // copied first; one buffer serves every line of this expansion.
@@ -121,38 +121,38 @@ void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, l
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
-    if (++run.expandedLines > kMaxExpandedLines) {
-      if (!run.expansionCut) {
-        Diag(DiagKind::Error, file, line,
+    if (++run.macros.expandedLines > kMaxExpandedLines) {
+      if (!run.macros.expansionCut) {
+        Diag(run, DiagKind::Error, file, line,
              " *** ERROR *** Macro expansion too long =>%s<=. Expansion cut short.\n",
-             run.outermostMacro->name.c_str());
+             run.macros.outermost->name.c_str());
       }
-      run.expansionCut = true;
+      run.macros.expansionCut = true;
       break;
     }
     if (StartsWithNoCase(text.c_str(), kAttvalPrefix)) {
-      run.textIn += text.size();
-      UpperCaseAttributes(text);
+      run.meter.textIn += text.size();
+      UpperCaseAttributes(run, text);
       continue;
     }
     work.assign(text);
     // The last line gives up its line end, so whatever follows the
     // reference on the calling line continues it. A CR before the line
     // feed is part of the line end.
-    if (i + 1 == count && !work.empty()) DropLastCharacter(work);
-    CheckForMacrosAndSymbols(work.data(), strlen(work.c_str()), file, line);
+    if (i + 1 == count && !work.empty()) DropLastCharacter(run, work);
+    CheckForMacrosAndSymbols(run, work.data(), strlen(work.c_str()), file, line);
   }
 
   // One list serves every expansion in progress: whichever ends first
   // takes all the attributes with it.
-  if (run.macSymbols.first) ++run.symGeneration;
-  run.macSymbols.Clear();
-  --run.macroDepth;
+  if (run.symbols.macro.first) ++run.symbols.generation;
+  run.symbols.macro.Clear();
+  --run.macros.depth;
   macro->inUse = 0;
 }
 
-void StripMacroSymbol(const char* attribute, const char* file, long line) {
-  const char* equals = strstr(attribute, "=");
+void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long line) {
+  const char* equals = strstr(run, attribute, "=");
   if (!equals) return;
   std::string name(attribute, equals - attribute);
   const char* valueText = equals + 1;
@@ -160,33 +160,33 @@ void StripMacroSymbol(const char* attribute, const char* file, long line) {
 
   if (*valueText == '\'') {
     const char* open = valueText + 1;
-    const char* close = strstr(open, "'");
+    const char* close = strstr(run, open, "'");
     if (!close) {
-      Diag(DiagKind::Error, file, line,
+      Diag(run, DiagKind::Error, file, line,
            " *** ERROR *** Missing end quote on macro symbol. Symbol ignored.\n");
       return;
     }
     value.assign(open, close - open);  // anything after the closing quote is dropped
   } else if (*valueText == '&') {
     const char* start = valueText + 1;
-    const char* period = strstr(start, ".");
+    const char* period = strstr(run, start, ".");
     if (!period) {
-      Diag(DiagKind::Warning, file, line,
+      Diag(run, DiagKind::Warning, file, line,
            "  Missing ending period on macro tag symbol. Symbol ignored.\n");
       return;
     }
     value.assign(start, period - start);
     // Resolved now, so it sees the attributes stored before it, from this
     // reference or from an enclosing expansion.
-    if (!GetSymbolValue(value, file, line)) {
-      Diag(DiagKind::Warning, file, line,
+    if (!GetSymbolValue(run, value, file, line)) {
+      Diag(run, DiagKind::Warning, file, line,
            "  Symbol =>%s<= on macro tag not defined. Symbol ignored.\n", value.c_str());
       return;
     }
   } else {
     value = valueText;
   }
-  PutSymbolInTable(name, value, run.macSymbols, file, line);
+  PutSymbolInTable(run, name, value, run.symbols.macro, file, line);
 }
 
 }  // namespace scrivel

@@ -13,27 +13,27 @@
 namespace scrivel {
 namespace {
 
-MacroEntry* Define(const std::string& name, const std::vector<std::string>& body) {
+MacroEntry* Define(Engine& run, const std::string& name, const std::vector<std::string>& body) {
   int16_t defining = 0;
   std::string args = name + " on\n";
-  EXPECT_EQ(ProcessMacro(args.c_str(), &defining, "m.scr", 1), 1);
-  MacroEntry* macro = run.CurrentMacro;
-  for (const std::string& text : body) AddLineToMacro(text.c_str(), "m.scr", 2);
-  EXPECT_EQ(ProcessMacro("off\n", &defining, "m.scr", 3), 1);
+  EXPECT_EQ(ProcessMacro(run, args.c_str(), &defining, "m.scr", 1), 1);
+  MacroEntry* macro = run.macros.current;
+  for (const std::string& text : body) AddLineToMacro(run, text.c_str(), "m.scr", 2);
+  EXPECT_EQ(ProcessMacro(run, "off\n", &defining, "m.scr", 3), 1);
   return macro;
 }
 
 // Runs one source line through the scanner, as the line loop does.
-void Scan(const std::string& text, long line = 5) {
+void Scan(Engine& run, const std::string& text, long line = 5) {
   std::string buffer = text;
-  CheckForMacrosAndSymbols(buffer.data(), "doc.scr", line);
+  CheckForMacrosAndSymbols(run, buffer.data(), "doc.scr", line);
 }
 
 // Between expansions no attribute survives and no macro is marked busy.
-void ExpectQuiet() {
-  EXPECT_EQ(run.macSymbols.first, nullptr);
-  EXPECT_EQ(run.macroDepth, 0);
-  for (MacroEntry* entry = run.macros.first; entry; entry = entry->next) {
+void ExpectQuiet(Engine& run) {
+  EXPECT_EQ(run.symbols.macro.first, nullptr);
+  EXPECT_EQ(run.macros.depth, 0);
+  for (MacroEntry* entry = run.macros.list.first; entry; entry = entry->next) {
     EXPECT_EQ(entry->inUse, 0) << entry->name;
   }
 }
@@ -66,12 +66,12 @@ TEST(ConvertMacroTest, AttributesBecomeMacroSymbols) {
   };
   for (const AttrCase& c : cases) {
     SCOPED_TRACE(c.attributes ? c.attributes : "(none)");
-    CapturedRun capture;
-    MacroEntry* probe = Define("probe", {kProbe});
-    ConvertMacro(probe, c.attributes, "doc.scr", 5);
-    EXPECT_EQ(capture.Output(), c.output);
-    EXPECT_EQ(capture.Messages(), "");
-    ExpectQuiet();
+    CapturedRun run;
+    MacroEntry* probe = Define(run, "probe", {kProbe});
+    ConvertMacro(run, probe, c.attributes, "doc.scr", 5);
+    EXPECT_EQ(run.Output(), c.output);
+    EXPECT_EQ(run.Messages(), "");
+    ExpectQuiet(run);
   }
 }
 
@@ -103,28 +103,28 @@ TEST(StripMacroSymbolTest, NamedAttributeValues) {
   };
   for (const StripCase& c : cases) {
     SCOPED_TRACE(c.attribute);
-    CapturedRun capture;
-    run.allow_warnings = 1;
-    PutSymbolInTable("v", "7", run.symbols, "doc.scr", 1);
-    StripMacroSymbol(c.attribute, "doc.scr", 42);
+    CapturedRun run;
+    run.settings.allow_warnings = 1;
+    PutSymbolInTable(run, "v", "7", run.symbols.plain, "doc.scr", 1);
+    StripMacroSymbol(run, c.attribute, "doc.scr", 42);
     if (c.name) {
-      ASSERT_NE(run.macSymbols.first, nullptr);
-      EXPECT_EQ(run.macSymbols.first->name, c.name);
-      EXPECT_EQ(run.macSymbols.first->value, c.value);
-      EXPECT_EQ(run.macSymbols.first->next, nullptr);
+      ASSERT_NE(run.symbols.macro.first, nullptr);
+      EXPECT_EQ(run.symbols.macro.first->name, c.name);
+      EXPECT_EQ(run.symbols.macro.first->value, c.value);
+      EXPECT_EQ(run.symbols.macro.first->next, nullptr);
     } else {
-      EXPECT_EQ(run.macSymbols.first, nullptr);
+      EXPECT_EQ(run.symbols.macro.first, nullptr);
     }
-    EXPECT_EQ(capture.Messages(), c.message);
+    EXPECT_EQ(run.Messages(), c.message);
   }
 }
 
 TEST(StripMacroSymbolTest, WarningsNeedTheOption) {
-  CapturedRun capture;
-  StripMacroSymbol("n=&v", "doc.scr", 1);
-  StripMacroSymbol("n=&w.", "doc.scr", 2);
-  EXPECT_EQ(run.macSymbols.first, nullptr);
-  EXPECT_EQ(capture.Messages(), "");
+  CapturedRun run;
+  StripMacroSymbol(run, "n=&v", "doc.scr", 1);
+  StripMacroSymbol(run, "n=&w.", "doc.scr", 2);
+  EXPECT_EQ(run.symbols.macro.first, nullptr);
+  EXPECT_EQ(run.Messages(), "");
 }
 
 struct BodyCase {
@@ -159,81 +159,81 @@ TEST(ConvertMacroTest, BodyLines) {
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.what);
-    CapturedRun capture;
-    Define("m", c.body);
-    Scan(c.line);
-    EXPECT_EQ(capture.Output(), c.output);
-    EXPECT_EQ(capture.Messages(), "");
-    ExpectQuiet();
+    CapturedRun run;
+    Define(run, "m", c.body);
+    Scan(run, c.line);
+    EXPECT_EQ(run.Output(), c.output);
+    EXPECT_EQ(run.Messages(), "");
+    ExpectQuiet(run);
   }
 }
 
 TEST(ConvertMacroTest, AttvalLeavesDoubleByteCharactersWhole) {
-  CapturedRun capture;
+  CapturedRun run;
   const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-  std::copy(std::begin(table), std::end(table), run.vectors);
+  std::copy(std::begin(table), std::end(table), run.settings.vectors);
   // 0x82 0x61 is one character whose trail byte is the code of "a".
-  Define("m", {".gs attval \x82\x61" "b\n", "&\x82\x61" "B.|&\x82\x41" "B.\n"});
-  Scan(":m \x82\x61" "b=v.\n");
-  EXPECT_EQ(capture.Output(), "v|&\x82\x41" "B.\n");
+  Define(run, "m", {".gs attval \x82\x61" "b\n", "&\x82\x61" "B.|&\x82\x41" "B.\n"});
+  Scan(run, ":m \x82\x61" "b=v.\n");
+  EXPECT_EQ(run.Output(), "v|&\x82\x41" "B.\n");
 }
 
 TEST(ConvertMacroTest, NestedExpansionEmptiesTheOuterAttributes) {
-  CapturedRun capture;
-  Define("inner", {"(&*1.|&v.)\n"});
-  Define("outer", {"[&*1.|&v.]\n", ":inner y.\n", "[&*1.|&v.]\n"});
-  PutSymbolInTable("v", "plain", run.symbols, "doc.scr", 1);
-  Scan(":outer x v=attr.\n");
+  CapturedRun run;
+  Define(run, "inner", {"(&*1.|&v.)\n"});
+  Define(run, "outer", {"[&*1.|&v.]\n", ":inner y.\n", "[&*1.|&v.]\n"});
+  PutSymbolInTable(run, "v", "plain", run.symbols.plain, "doc.scr", 1);
+  Scan(run, ":outer x v=attr.\n");
   // The inner reference adds its attributes to the outer ones (its *1
   // replaces the outer *1, the outer v still hides the plain v); when it
   // ends it takes them all away.
-  EXPECT_EQ(capture.Output(), "[x|attr]\n(y|attr)\n[&*1.|plain]\n");
-  ExpectQuiet();
+  EXPECT_EQ(run.Output(), "[x|attr]\n(y|attr)\n[&*1.|plain]\n");
+  ExpectQuiet(run);
 }
 
 TEST(ConvertMacroTest, SelfReferenceIsReportedForEachReference) {
-  CapturedRun capture;
-  Define("self", {"x:self a.y\n", "z:Self.\n"});
-  Scan("<:self.>\n", 8);
-  EXPECT_EQ(capture.Output(), "<xy\nz>\n");
-  EXPECT_EQ(capture.Messages(),
+  CapturedRun run;
+  Define(run, "self", {"x:self a.y\n", "z:Self.\n"});
+  Scan(run, "<:self.>\n", 8);
+  EXPECT_EQ(run.Output(), "<xy\nz>\n");
+  EXPECT_EQ(run.Messages(),
             "<doc.scr:      8> *** ERROR *** Recursive macro =>SELF<=. Macro ignored.\n"
             "<doc.scr:      8> *** ERROR *** Recursive macro =>SELF<=. Macro ignored.\n");
-  ExpectQuiet();
+  ExpectQuiet(run);
 
   // The mark is gone once the expansion ends: the macro expands again.
-  Scan(":self.\n", 9);
-  EXPECT_EQ(capture.Output(), "<xy\nz>\nxy\nz\n");
+  Scan(run, ":self.\n", 9);
+  EXPECT_EQ(run.Output(), "<xy\nz>\nxy\nz\n");
 }
 
 TEST(ConvertMacroTest, IndirectRecursionAndDepthLimit) {
-  CapturedRun capture;
-  Define("a", {"<:b.>\n"});
-  Define("b", {"{:a.}\n"});
-  Scan(":a.\n", 3);
-  EXPECT_EQ(capture.Output(), "<{}>\n");
-  EXPECT_EQ(capture.Messages(),
+  CapturedRun run;
+  Define(run, "a", {"<:b.>\n"});
+  Define(run, "b", {"{:a.}\n"});
+  Scan(run, ":a.\n", 3);
+  EXPECT_EQ(run.Output(), "<{}>\n");
+  EXPECT_EQ(run.Messages(),
             "<doc.scr:      3> *** ERROR *** Recursive macro =>A<=. Macro ignored.\n");
-  ExpectQuiet();
+  ExpectQuiet(run);
 }
 
 TEST(ConvertMacroTest, DeepNestingOfDistinctMacrosIsCutOff) {
-  CapturedRun capture;
+  CapturedRun run;
   // m0 calls m1, which calls m2, ... up to m149: a chain of distinct macros.
   constexpr int kChain = 150;
   for (int i = 0; i < kChain; ++i) {
-    Define("m" + std::to_string(i), {"-:m" + std::to_string(i + 1) + ".\n"});
+    Define(run, "m" + std::to_string(i), {"-:m" + std::to_string(i + 1) + ".\n"});
   }
-  Scan(":m0.\n", 4);
+  Scan(run, ":m0.\n", 4);
   // A hundred expansions nest; the hundred-and-first reference is refused.
-  EXPECT_EQ(capture.Output(), std::string(100, '-') + "\n");
-  EXPECT_EQ(capture.Messages(),
+  EXPECT_EQ(run.Output(), std::string(100, '-') + "\n");
+  EXPECT_EQ(run.Messages(),
             "<doc.scr:      4> *** ERROR *** Macros nested too deeply =>M100<=. Macro ignored.\n");
-  ExpectQuiet();
+  ExpectQuiet(run);
 
   // Entering the chain further down reaches its end, which is no macro.
-  Scan(":m60.\n", 5);
-  EXPECT_EQ(capture.Output(),
+  Scan(run, ":m60.\n", 5);
+  EXPECT_EQ(run.Output(),
             std::string(100, '-') + "\n" + std::string(90, '-') + ":m150.\n");
 }
 

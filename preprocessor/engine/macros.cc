@@ -14,8 +14,8 @@ namespace scrivel {
 
 namespace {
 
-[[noreturn]] void OutOfMemory(const char* file, long line, const char* what) {
-  Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for %s.\n", what);
+[[noreturn]] void OutOfMemory(Engine& run, const char* file, long line, const char* what) {
+  Diag(run, DiagKind::Error, file, line, " *** ERROR *** Out of memory for %s.\n", what);
   EndRun(8);
 }
 
@@ -23,178 +23,178 @@ namespace {
 // bytes that upper-case to its first byte. Each first byte is worked out
 // once per run: a long run of renames does not upper-case every byte value
 // again for each.
-void NoteFirstByte(const std::string& name) {
+void NoteFirstByte(Engine& run, const std::string& name) {
   const unsigned char first = static_cast<unsigned char>(name[0]);
-  run.macros.firstBytes.set(first);
-  if (run.macros.firstNoted.test(first)) return;
-  run.macros.firstNoted.set(first);
-  run.work += 256;
+  run.macros.list.firstBytes.set(first);
+  if (run.macros.list.firstNoted.test(first)) return;
+  run.macros.list.firstNoted.set(first);
+  run.meter.work += 256;
   for (int b = 1; b < 256; ++b) {
     const char probe[3] = {static_cast<char>(b), 'X', '\0'};  // a unit of its own or a lead
-    if (HostUpperCaseFirst(probe) == first) run.macros.firstBytes.set(static_cast<size_t>(b));
+    if (HostUpperCaseFirst(run, probe) == first) run.macros.list.firstBytes.set(static_cast<size_t>(b));
   }
 }
 
 // Enters `macro` under its name: in force when it is the first of that name
 // in list order, else behind the one in force.
-void EnterName(MacroEntry* macro) {
-  run.macros.longestName = std::max(run.macros.longestName, macro->name.size());
-  auto [it, inserted] = run.macros.index.emplace(macro->name, macro);
+void EnterName(Engine& run, MacroEntry* macro) {
+  run.macros.list.longestName = std::max(run.macros.list.longestName, macro->name.size());
+  auto [it, inserted] = run.macros.list.index.emplace(macro->name, macro);
   if (!inserted) {
     MacroEntry* there = it->second;
     if (there->order < macro->order) {
-      run.macros.later[macro->name].emplace(macro->order, macro);
+      run.macros.list.later[macro->name].emplace(macro->order, macro);
     } else {
-      run.macros.later[macro->name].emplace(there->order, there);
+      run.macros.list.later[macro->name].emplace(there->order, there);
       it->second = macro;
     }
   }
-  NoteFirstByte(macro->name);
+  NoteFirstByte(run, macro->name);
 }
 
 // Takes `macro` off its name: the next macro of that name in list order,
 // if any, comes into force.
-void LeaveName(MacroEntry* macro) {
-  auto later = run.macros.later.find(macro->name);
-  auto it = run.macros.index.find(macro->name);
-  if (it != run.macros.index.end() && it->second == macro) {
-    if (later == run.macros.later.end()) {
-      run.macros.index.erase(it);
+void LeaveName(Engine& run, MacroEntry* macro) {
+  auto later = run.macros.list.later.find(macro->name);
+  auto it = run.macros.list.index.find(macro->name);
+  if (it != run.macros.list.index.end() && it->second == macro) {
+    if (later == run.macros.list.later.end()) {
+      run.macros.list.index.erase(it);
       return;
     }
     it->second = later->second.begin()->second;
     later->second.erase(later->second.begin());
-  } else if (later != run.macros.later.end()) {
+  } else if (later != run.macros.list.later.end()) {
     later->second.erase(macro->order);
   }
-  if (later != run.macros.later.end() && later->second.empty()) run.macros.later.erase(later);
+  if (later != run.macros.list.later.end() && later->second.empty()) run.macros.list.later.erase(later);
 }
 
 // Gives `macro` the name `prefix` + `newName` and keeps the index in step
 // with it.
-void RenameMacro(MacroEntry* macro, const char* prefix, const std::string& newName,
+void RenameMacro(Engine& run, MacroEntry* macro, const char* prefix, const std::string& newName,
                  const char* file, long line) {
   try {
-    run.work += macro->name.size() + newName.size() + 1;
-    LeaveName(macro);
+    run.meter.work += macro->name.size() + newName.size() + 1;
+    LeaveName(run, macro);
     macro->name = prefix;
     macro->name += newName;
-    EnterName(macro);
+    EnterName(run, macro);
   } catch (const std::bad_alloc&) {
-    OutOfMemory(file, line, "symbol");
+    OutOfMemory(run, file, line, "symbol");
   }
 }
 
 }  // namespace
 
-int ProcessMacro(const char* args, int16_t* defining, const char* file, long line) {
-  run.textIn += strlen(args);
+int ProcessMacro(Engine& run, const char* args, int16_t* defining, const char* file, long line) {
+  run.meter.textIn += strlen(args);
   std::string nameWord;
   std::string actionWord;
-  GetNextToken(args, nameWord);
-  GetNextToken(nullptr, actionWord);
+  GetNextToken(run, args, nameWord);
+  GetNextToken(run, nullptr, actionWord);
 
   // Only the start of each word counts: ".dm offset" closes, ".dm x only"
   // opens x.
   if (StartsWithNoCase(nameWord.c_str(), "OFF")) {
-    run.CurrentMacro = nullptr;
+    run.macros.current = nullptr;
     *defining = 0;
     return 1;
   }
   if (StartsWithNoCase(actionWord.c_str(), "ON")) {
-    PutMacroInTable(nameWord.c_str(), file, line);
+    PutMacroInTable(run, nameWord.c_str(), file, line);
     *defining = 1;
     return 1;
   }
-  Diag(DiagKind::Error, file, line,
+  Diag(run, DiagKind::Error, file, line,
        " *** ERROR *** Action not 'ON' or 'OFF'.  '.dm' ignored\n");
   return 0;
 }
 
-void PutMacroInTable(const char* name, const char* file, long line) {
+void PutMacroInTable(Engine& run, const char* name, const char* file, long line) {
   MacroEntry* entry = nullptr;
   try {
     entry = new MacroEntry;
     entry->name = name;
-    entry->order = run.macros.nextOrder++;
-    HostUpperCase(entry->name);
-    run.work += entry->name.size();
+    entry->order = run.macros.list.nextOrder++;
+    HostUpperCase(run, entry->name);
+    run.meter.work += entry->name.size();
     // A later definition of a name is kept in the list but never found:
     // the index keeps pointing at the first one.
-    EnterName(entry);
+    EnterName(run, entry);
   } catch (const std::bad_alloc&) {
     delete entry;
-    OutOfMemory(file, line, "macro");
+    OutOfMemory(run, file, line, "macro");
   }
-  if (run.macros.last) {
-    run.macros.last->next = entry;
+  if (run.macros.list.last) {
+    run.macros.list.last->next = entry;
   } else {
-    run.macros.first = entry;
+    run.macros.list.first = entry;
   }
-  run.macros.last = entry;
-  run.CurrentMacro = entry;
+  run.macros.list.last = entry;
+  run.macros.current = entry;
 }
 
-void AddLineToMacro(const char* text, const char* file, long line) {
-  run.textIn += strlen(text);
-  if (!run.CurrentMacro) return;
+void AddLineToMacro(Engine& run, const char* text, const char* file, long line) {
+  run.meter.textIn += strlen(text);
+  if (!run.macros.current) return;
   try {
-    run.CurrentMacro->lines.emplace_back(text);
+    run.macros.current->lines.emplace_back(text);
   } catch (const std::bad_alloc&) {
-    OutOfMemory(file, line, "macro");
+    OutOfMemory(run, file, line, "macro");
   }
 }
 
-MacroEntry* FindMacro(const char* name) {
+MacroEntry* FindMacro(Engine& run, const char* name) {
   // Every tag of every line comes here, and most tags are not macros: with
   // no macros at all there is nothing to upper-case.
-  if (run.macros.index.empty()) return nullptr;
-  static std::string upper;  // reused, so a lookup does not allocate
+  if (run.macros.list.index.empty()) return nullptr;
+  std::string& upper = run.scratch.upper;  // reused, so a lookup does not allocate
   upper.assign(name);
-  HostUpperCase(upper);
-  run.work += upper.size() + 1;
-  auto found = run.macros.index.find(upper);
-  return found == run.macros.index.end() ? nullptr : found->second;
+  HostUpperCase(run, upper);
+  run.meter.work += upper.size() + 1;
+  auto found = run.macros.list.index.find(upper);
+  return found == run.macros.list.index.end() ? nullptr : found->second;
 }
 
-bool MayBeMacro(const char* text) {
-  if (run.macros.index.empty()) return false;
+bool MayBeMacro(Engine& run, const char* text) {
+  if (run.macros.list.index.empty()) return false;
   // The name ends at the first white-space unit; one at the very start
   // leaves the empty name.
   const unsigned char c = static_cast<unsigned char>(text[0]);
-  const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || IsDbcsBlank(text);
-  return run.macros.firstBytes.test(white ? 0 : static_cast<unsigned char>(text[0]));
+  const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || IsDbcsBlank(run, text);
+  return run.macros.list.firstBytes.test(white ? 0 : static_cast<unsigned char>(text[0]));
 }
 
-int ReplaceMacroName(const char* args, const char* file, long line) {
-  run.textIn += strlen(args);
+int ReplaceMacroName(Engine& run, const char* args, const char* file, long line) {
+  run.meter.textIn += strlen(args);
   std::string newWord;
   std::string oldWord;
   std::string endWord;
-  GetNextToken(args, newWord);
-  GetNextToken(nullptr, oldWord);
-  GetNextToken(nullptr, endWord);
+  GetNextToken(run, args, newWord);
+  GetNextToken(run, nullptr, oldWord);
+  GetNextToken(run, nullptr, endWord);
 
-  MacroEntry* macro = FindMacro(oldWord.c_str());
+  MacroEntry* macro = FindMacro(run, oldWord.c_str());
   if (!macro) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Cannot find macro %s to change name\n", oldWord.c_str());
     return 0;
   }
-  HostUpperCase(newWord);
-  RenameMacro(macro, "", newWord, file, line);
+  HostUpperCase(run, newWord);
+  RenameMacro(run, macro, "", newWord, file, line);
   if (endWord.empty()) return 1;
 
   // Looked up only after the first rename, so the end word sees the new
   // name of the start macro.
-  MacroEntry* endMacro = FindMacro(endWord.c_str());
+  MacroEntry* endMacro = FindMacro(run, endWord.c_str());
   if (!endMacro) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Cannot find macro %s to change name\n", endWord.c_str());
     return 0;
   }
   // The end tag is named after the start tag, with an "E" in front.
-  RenameMacro(endMacro, "E", newWord, file, line);
+  RenameMacro(run, endMacro, "E", newWord, file, line);
   return 1;
 }
 

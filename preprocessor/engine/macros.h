@@ -11,33 +11,33 @@ namespace scrivel {
 
 // ".dm": `args` is the text after ".dm ". Sets or clears *defining.
 // 1 when handled, 0 after a message.
-int ProcessMacro(const char* args, int16_t* defining, const char* file, long line);
+int ProcessMacro(Engine& run, const char* args, int16_t* defining, const char* file, long line);
 
 // Creates a macro with an empty body, appends it and opens its definition.
-void PutMacroInTable(const char* name, const char* file, long line);
+void PutMacroInTable(Engine& run, const char* name, const char* file, long line);
 
 // Appends a copy of the line (exactly as read) to the macro being defined.
-void AddLineToMacro(const char* text, const char* file, long line);
+void AddLineToMacro(Engine& run, const char* text, const char* file, long line);
 
 // The macro in force under that name (compared without regard to case), or
 // nullptr. Called for every colon reference, so it is one hash lookup.
-MacroEntry* FindMacro(const char* name);
+MacroEntry* FindMacro(Engine& run, const char* name);
 
 // False when no macro can be named by a reference whose text (after the
 // colon) begins at `text`: the name's first letter is not the first letter
 // of any macro. True says only "look it up".
-bool MayBeMacro(const char* text);
+bool MayBeMacro(Engine& run, const char* text);
 
 // ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
 // Nonzero when handled, 0 after a message.
-int ReplaceMacroName(const char* args, const char* file, long line);
+int ReplaceMacroName(Engine& run, const char* args, const char* file, long line);
 
 // Writes the expansion of `macro` to outfile. `attributes` is the text after
 // the macro name and its separating white space, or nullptr.
-void ConvertMacro(MacroEntry* macro, const char* attributes, const char* file, long line);
+void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const char* file, long line);
 
 // Stores one named attribute (a token holding "=") in the macro symbols.
-void StripMacroSymbol(const char* attribute, const char* file, long line);
+void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long line);
 
 }  // namespace scrivel
 

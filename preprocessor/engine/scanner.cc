@@ -16,12 +16,12 @@ namespace {
 
 // The first "&" or ":" in [text, end) that begins a unit, or nullptr. The
 // bytes from `line` on may be read.
-char* FindOpening(char* text, char* end, const char* line) {
-  if (LeadTableEmpty()) {
+char* FindOpening(const Engine& run, char* text, char* end, const char* line) {
+  if (LeadTableEmpty(run)) {
     char* p = FindAny<'&', ':'>(text, end, line);
     return p == end ? nullptr : p;
   }
-  for (char* p = text; *p; p += UnitLength(p)) {
+  for (char* p = text; *p; p += UnitLength(run, p)) {
     if (*p == '&' || *p == ':') return p;
   }
   return nullptr;
@@ -30,18 +30,18 @@ char* FindOpening(char* text, char* end, const char* line) {
 // How a search for the end of a reference came out when it found none.
 enum class NoEnd { Period, DoubleQuote, SingleQuote };
 
-void WarnNoEnd(NoEnd why, const char* file, long line) {
+void WarnNoEnd(Engine& run, NoEnd why, const char* file, long line) {
   switch (why) {
     case NoEnd::DoubleQuote:
-      Diag(DiagKind::Warning, file, line,
+      Diag(run, DiagKind::Warning, file, line,
            "  Missing closing double quote in symbol. Symbol ignored.\n");
       break;
     case NoEnd::SingleQuote:
-      Diag(DiagKind::Warning, file, line,
+      Diag(run, DiagKind::Warning, file, line,
            "  Missing closing single quote in symbol. Symbol ignored.\n");
       break;
     case NoEnd::Period:
-      Diag(DiagKind::Warning, file, line,
+      Diag(run, DiagKind::Warning, file, line,
            "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
       break;
   }
@@ -50,7 +50,7 @@ void WarnNoEnd(NoEnd why, const char* file, long line) {
 // FindReferenceEnd for single-byte text, where every byte is a unit: runs of
 // "&" and "." (nested references) cost a test or two a byte, and the scan
 // jumps straight over text to the next of the five bytes that matter.
-char* FindSingleByteEnd(char* p, char* end, const char* lowest, const char* file, long line) {
+char* FindSingleByteEnd(Engine& run, char* p, char* end, const char* lowest, const char* file, long line) {
   int depth = 1;
   while (p < end) {
 #if defined(__SSE2__)
@@ -77,7 +77,7 @@ char* FindSingleByteEnd(char* p, char* end, const char* lowest, const char* file
     } else if (c == '"' || c == '\'') {
       char* close = static_cast<char*>(memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
       if (!close) {
-        WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
+        WarnNoEnd(run, c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
       }
       p = close + 1;
@@ -88,24 +88,24 @@ char* FindSingleByteEnd(char* p, char* end, const char* lowest, const char* file
     }
     ++p;
   }
-  WarnNoEnd(NoEnd::Period, file, line);
+  WarnNoEnd(run, NoEnd::Period, file, line);
   return nullptr;
 }
 
 // FindMacroOrSymbolEnd on a text that ends at `end` and whose bytes from
 // `lowest` on may be read.
-char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* file, long line) {
-  if (LeadTableEmpty()) return FindSingleByteEnd(text, end, lowest, file, line);
+char* FindReferenceEnd(Engine& run, char* text, char* end, const char* lowest, const char* file, long line) {
+  if (LeadTableEmpty(run)) return FindSingleByteEnd(run, text, end, lowest, file, line);
   int depth = 1;
   char* p = text;
   while (p < end) {
-    const size_t unit = UnitLength(p);
+    const size_t unit = UnitLength(run, p);
     const char c = *p;
     if (unit == 1 && (c == '"' || c == '\'')) {
       const char quote[2] = {c, '\0'};
-      char* close = strstr(p + 1, quote);
+      char* close = strstr(run, p + 1, quote);
       if (!close) {
-        WarnNoEnd(c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
+        WarnNoEnd(run, c == '"' ? NoEnd::DoubleQuote : NoEnd::SingleQuote, file, line);
         return nullptr;
       }
       p = close + 1;
@@ -118,7 +118,7 @@ char* FindReferenceEnd(char* text, char* end, const char* lowest, const char* fi
     }
     p += unit;
   }
-  WarnNoEnd(NoEnd::Period, file, line);
+  WarnNoEnd(run, NoEnd::Period, file, line);
   return nullptr;
 }
 
@@ -141,18 +141,18 @@ class LineEnds {
   static constexpr int32_t kNoDoubleQuote = -2;
   static constexpr int32_t kNoSingleQuote = -3;
 
-  LineEnds(std::vector<int32_t>& table, const char* text, size_t length)
-      : at_(table), text_(text), length_(length) {}
+  LineEnds(Engine& run, Scratch::Scan& scratch, const char* text, size_t length)
+      : run(run), at_(scratch.ends), starts_(scratch.starts), text_(text), length_(length) {}
 
   bool Built() const { return built_; }
 
   void Build() {
     at_.assign(length_ + 1, kNoPeriod);
-    const bool singleByte = LeadTableEmpty();
-    std::vector<int32_t>& starts = Starts();
+    const bool singleByte = LeadTableEmpty(run);
+    std::vector<int32_t>& starts = starts_;
     starts.clear();
     if (!singleByte) {
-      for (size_t i = 0; i < length_; i += UnitLength(text_ + i)) starts.push_back(static_cast<int32_t>(i));
+      for (size_t i = 0; i < length_; i += UnitLength(run, text_ + i)) starts.push_back(static_cast<int32_t>(i));
     }
     int32_t nextDouble = -1;
     int32_t nextSingle = -1;
@@ -177,7 +177,7 @@ class LineEnds {
       }
       at_[i] = e;
     }
-    run.work += 2 * length_;
+    run.meter.work += 2 * length_;
     built_ = true;
   }
 
@@ -188,9 +188,9 @@ class LineEnds {
   // nullptr after the warning the search would have given.
   char* End(char* name, const char* file, long line) const {
     const int32_t e = at_[static_cast<size_t>(name - text_)];
-    ++run.work;
+    ++run.meter.work;
     if (e >= 0) return const_cast<char*>(text_) + e;
-    WarnNoEnd(e == kNoDoubleQuote ? NoEnd::DoubleQuote
+    WarnNoEnd(run, e == kNoDoubleQuote ? NoEnd::DoubleQuote
                                   : e == kNoSingleQuote ? NoEnd::SingleQuote : NoEnd::Period,
               file, line);
     return nullptr;
@@ -199,12 +199,9 @@ class LineEnds {
  private:
   int32_t From(size_t i) const { return i >= length_ ? kNoPeriod : at_[i]; }
 
-  static std::vector<int32_t>& Starts() {
-    static std::vector<int32_t> starts;
-    return starts;
-  }
-
+  Engine& run;
   std::vector<int32_t>& at_;
+  std::vector<int32_t>& starts_;
   const char* text_;
   size_t length_;
   bool built_ = false;
@@ -215,11 +212,11 @@ class LineEnds {
 // of a macro it expands, while the outer ones are still in use. Each pair
 // is held by pointer, so the outer ones stay in place as the pool grows;
 // they keep their room, so a reference costs no allocation.
-RunState::ScanScratch& Scratch() {
-  auto& pool = run.scanScratch;
-  const size_t level = static_cast<size_t>(run.macroDepth);
+Scratch::Scan& ScanScratch(Engine& run) {
+  auto& pool = run.scratch.scan;
+  const size_t level = static_cast<size_t>(run.macros.depth);
   if (level >= pool.size()) {
-    while (pool.size() <= level) pool.push_back(std::make_unique<RunState::ScanScratch>());
+    while (pool.size() <= level) pool.push_back(std::make_unique<Scratch::Scan>());
   }
   return *pool[level];
 }
@@ -229,10 +226,10 @@ RunState::ScanScratch& Scratch() {
 // read differently: no colon or quote (which only the scanner heeds), no
 // blank after an "&" (which makes it text for the scanner alone), and
 // single-byte text.
-bool ScannedAsResolved(const char* name, const char* end) {
-  if (!LeadTableEmpty()) return false;
+bool ScannedAsResolved(Engine& run, const char* name, const char* end) {
+  if (!LeadTableEmpty(run)) return false;
   const size_t length = static_cast<size_t>(end - name);
-  run.work += 3 * length;
+  run.meter.work += 3 * length;
   // The byte at `end` is the closing period, so an "&" just before it is
   // followed by no blank.
   return FindAny<':', '"', '\''>(name, end) == end && memchr(name, '&', length) &&
@@ -241,163 +238,164 @@ bool ScannedAsResolved(const char* name, const char* end) {
 
 // The macro name of the reference [name, end) (up to its first white-space
 // unit) has at most `longest` bytes. Looks at no more than that many.
-bool NameFits(const char* name, const char* end, size_t longest) {
+bool NameFits(Engine& run, const char* name, const char* end, size_t longest) {
   const char* p = name;
   while (p < end && static_cast<size_t>(p - name) <= longest) {
-    if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || IsDbcsBlank(p)) break;
-    p += UnitLength(p);
+    if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || IsDbcsBlank(run, p)) break;
+    p += UnitLength(run, p);
   }
   // A lead byte just before the closing period is a unit of its own in the
   // copy the name is looked up from.
   if (p > end) p = end;
-  run.work += static_cast<size_t>(p - name) + 1;
+  run.meter.work += static_cast<size_t>(p - name) + 1;
   return static_cast<size_t>(p - name) <= longest;
 }
 
 }  // namespace
 
-char* FindMacroOrSymbolEnd(char* text, const char* file, long line) {
+char* FindMacroOrSymbolEnd(Engine& run, char* text, const char* file, long line) {
   const size_t length = strlen(text);
-  run.work += length;
-  return FindReferenceEnd(text, text + length, text, file, line);
+  run.meter.work += length;
+  return FindReferenceEnd(run, text, text + length, text, file, line);
 }
 
-void CheckForMacrosAndSymbols(char* text, const char* file, long line) {
-  CheckForMacrosAndSymbols(text, strlen(text), file, line);
+void CheckForMacrosAndSymbols(Engine& run, char* text, const char* file, long line) {
+  CheckForMacrosAndSymbols(run, text, strlen(text), file, line);
 }
 
-void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long line) {
+void CheckForMacrosAndSymbols(Engine& run, char* text, size_t length, const char* file, long line) {
   char* pos = text;
   char* const textEnd = text + length;
-  RunState::ScanScratch& scratch = Scratch();
+  Scratch::Scan& scratch = ScanScratch(run);
   std::string& ref = scratch.ref;
-  run.textIn += length;
+  run.meter.textIn += length;
   // The line once, the searches for the ends of references as far as they
   // went (a failed one to the end of the line), and the shortcuts' passes;
-  // added to run.work when the line is done.
+  // added to run.meter.work when the line is done.
   struct Steps {
+    uint64_t& work;
     uint64_t n;
-    ~Steps() { run.work += n; }
-  } steps{length};
+    ~Steps() { work += n; }
+  } steps{run.meter.work, length};
   // Searches for the ends of references go one by one while they stay
   // cheap; once they have walked more than half the line, the ends of all
   // are found at once.
-  LineEnds ends(scratch.ends, text, length);
+  LineEnds ends(run, scratch, text, length);
   uint64_t walked = 0;
   // Past the last period of the line no reference can end: without -W,
   // whatever follows goes out as it stands.
   const char* lastPeriod = nullptr;
   bool lastPeriodKnown = false;
   while (pos < textEnd) {
-    char* open = FindOpening(pos, textEnd, text);
+    char* open = FindOpening(run, pos, textEnd, text);
     if (!open) {
-      WriteOut(pos, static_cast<size_t>(textEnd - pos));
+      WriteOut(run, pos, static_cast<size_t>(textEnd - pos));
       return;
     }
-    WriteOut(pos, static_cast<size_t>(open - pos));
-    if (ends.Built() && !run.allow_warnings && LeadTableEmpty() && run.memo) {
+    WriteOut(run, pos, static_cast<size_t>(open - pos));
+    if (ends.Built() && !run.settings.allow_warnings && LeadTableEmpty(run) && run.settings.memo) {
       // Openers that go out as text (no end, no macro, a blank after them)
       // and the text between them go out in one piece, as they would one
       // by one: none of them says anything without -W.
       char* p = open;
       while (p < textEnd) {
         const char* name = p + 1;
-        const bool text = *name == ' ' || ends.Fails(name) || (*p == ':' && !MayBeMacro(name));
+        const bool text = *name == ' ' || ends.Fails(name) || (*p == ':' && !MayBeMacro(run, name));
         if (!text) break;
         ++p;
         if (p < textEnd && *p != '&' && *p != ':') p = FindAny<'&', ':'>(p, textEnd);
       }
       if (p != open) {
         steps.n += static_cast<size_t>(p - open);
-        WriteOut(open, static_cast<size_t>(p - open));
+        WriteOut(run, open, static_cast<size_t>(p - open));
         pos = p;
         continue;
       }
     }
     char* nameStart = open + 1;
-    if (*nameStart == ' ' || IsDbcsBlank(nameStart)) {
-      WriteOut(open, 1);
+    if (*nameStart == ' ' || IsDbcsBlank(run, nameStart)) {
+      WriteOut(run, open, 1);
       pos = nameStart;
       continue;
     }
-    if (!run.allow_warnings && walked > length / 4 && run.memo) {
+    if (!run.settings.allow_warnings && walked > length / 4 && run.settings.memo) {
       if (!lastPeriodKnown) {
         lastPeriod = static_cast<const char*>(memrchr(text, '.', length));
         lastPeriodKnown = true;
         steps.n += length;
       }
       if (!lastPeriod || nameStart > lastPeriod) {
-        WriteOut(open, static_cast<size_t>(textEnd - open));
+        WriteOut(run, open, static_cast<size_t>(textEnd - open));
         return;
       }
     }
     // A tag that names no macro goes out as it stands, whether its end is
     // found or not; looking for the end can only give warnings.
-    const bool noMacro = *open == ':' && !MayBeMacro(nameStart);
-    if (noMacro && !run.allow_warnings && run.memo) {
-      WriteOut(open, 1);
+    const bool noMacro = *open == ':' && !MayBeMacro(run, nameStart);
+    if (noMacro && !run.settings.allow_warnings && run.settings.memo) {
+      WriteOut(run, open, 1);
       pos = nameStart;
       continue;
     }
-    if (!ends.Built() && walked > length / 2 + 32 && run.memo) ends.Build();
+    if (!ends.Built() && walked > length / 2 + 32 && run.settings.memo) ends.Build();
     char* end = nullptr;
     if (ends.Built()) {
       end = ends.End(nameStart, file, line);
     } else {
-      end = FindReferenceEnd(nameStart, textEnd, text, file, line);
+      end = FindReferenceEnd(run, nameStart, textEnd, text, file, line);
       const size_t went = static_cast<size_t>((end ? end : textEnd) - nameStart);
       walked += went;
       steps.n += went;
     }
     if (!end || noMacro) {
-      WriteOut(open, 1);
+      WriteOut(run, open, 1);
       pos = nameStart;
       continue;
     }
 
-    if (*open == '&' && run.memo) {
+    if (*open == '&' && run.settings.memo) {
       // The common reference goes out straight from the symbol's value.
       if (const std::pmr::string* value =
-              PlainSymbolValue({nameStart, static_cast<size_t>(end - nameStart)})) {
-        WriteOut(*value);
+              PlainSymbolValue(run, {nameStart, static_cast<size_t>(end - nameStart)})) {
+        WriteOut(run, *value);
         pos = end + 1;
         continue;
       }
     }
-    if (*open == ':' && run.memo && static_cast<size_t>(end - nameStart) > run.macros.longestName &&
-        !NameFits(nameStart, end, run.macros.longestName)) {
+    if (*open == ':' && run.settings.memo && static_cast<size_t>(end - nameStart) > run.macros.list.longestName &&
+        !NameFits(run, nameStart, end, run.macros.list.longestName)) {
       // Longer than any macro name: no macro, and no need to copy the
       // reference (tags nested in each other would copy the line again for
       // each).
-      WriteOut(open, 1);
+      WriteOut(run, open, 1);
       pos = nameStart;
       continue;
     }
     ref.assign(nameStart, static_cast<size_t>(end - nameStart));
 
     if (*open == '&') {
-      if (GetSymbolValue(ref, file, line)) {
-        WriteOut(ref);
+      if (GetSymbolValue(run, ref, file, line)) {
+        WriteOut(run, ref);
         pos = end + 1;
-      } else if (run.symGiveUp) {
+      } else if (run.resolution.giveUp) {
         // A runaway value: the reference stays as written, nested
         // references included, so they are not resolved (and do not run
         // away) once more each.
-        WriteOut(open, static_cast<size_t>(end + 1 - open));
+        WriteOut(run, open, static_cast<size_t>(end + 1 - open));
         pos = end + 1;
       } else {
-        WarnNotDefined(file, line, ref.c_str());
+        WarnNotDefined(run, file, line, ref.c_str());
         // The name is scanned again as text: its references come next. When
         // they are the references its resolution has just tried (as the
         // resolution sees them), they come out the same here, undefined one
         // by one: the reference goes out as written and what the resolution
         // said is said again, instead of resolving each once more.
-        if (ScannedAsResolved(nameStart, end) &&
-            RetellUndefined({nameStart, static_cast<size_t>(end - nameStart)}, file, line)) {
-          WriteOut(open, static_cast<size_t>(end + 1 - open));
+        if (ScannedAsResolved(run, nameStart, end) &&
+            RetellUndefined(run, {nameStart, static_cast<size_t>(end - nameStart)}, file, line)) {
+          WriteOut(run, open, static_cast<size_t>(end + 1 - open));
           pos = end + 1;
         } else {
-          WriteOut(open, 1);
+          WriteOut(run, open, 1);
           pos = nameStart;
         }
       }
@@ -407,18 +405,18 @@ void CheckForMacrosAndSymbols(char* text, size_t length, const char* file, long 
     // A colon: the macro name ends at the first white-space unit, which is
     // dropped; the attributes are the rest.
     const char* attributes = nullptr;
-    char* white = FindNextWhiteSpace(ref.data());
+    char* white = FindNextWhiteSpace(run, ref.data());
     if (white) {
-      const size_t unit = IsDbcsBlank(white) ? 2 : 1;
+      const size_t unit = IsDbcsBlank(run, white) ? 2 : 1;
       *white = '\0';
       attributes = white + unit;
     }
-    MacroEntry* macro = FindMacro(ref.c_str());
+    MacroEntry* macro = FindMacro(run, ref.c_str());
     if (macro) {
-      ConvertMacro(macro, attributes, file, line);
+      ConvertMacro(run, macro, attributes, file, line);
       pos = end + 1;
     } else {
-      WriteOut(open, 1);
+      WriteOut(run, open, 1);
       pos = nameStart;
     }
   }

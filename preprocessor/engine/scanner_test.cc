@@ -17,21 +17,21 @@ class Scanner : public ::testing::Test {
  protected:
   // A fresh run with a few symbols; warnings on.
   struct Run {
-    CapturedRun capture;
+    CapturedRun run;
     Run() {
-      run.allow_warnings = 1;
+      run.settings.allow_warnings = 1;
       for (auto [name, value] : {std::pair<const char*, const char*>{"ver", "2.1"},
                                  {"e", ""},
                                  {"p", ":p."},
                                  {"b", "B"},
                                  {"sym", "S"},
                                  {"a'.'b", "Q"}}) {
-        PutSymbolInTable(name, value, run.symbols, "defs", 1);
+        PutSymbolInTable(run, name, value, run.symbols.plain, "defs", 1);
       }
     }
     void Line(const char* text) {
       std::string buffer = text;
-      CheckForMacrosAndSymbols(buffer.data(), "doc.vmk", 12);
+      CheckForMacrosAndSymbols(run, buffer.data(), "doc.vmk", 12);
     }
   };
 };
@@ -69,47 +69,47 @@ TEST_F(Scanner, WritesLinesWithReferencesReplaced) {
   for (const Case& c : cases) {
     Run r;
     r.Line(c.line);
-    EXPECT_EQ(r.capture.Output(), c.out) << c.line;
-    EXPECT_EQ(r.capture.Messages(), *c.warning ? std::string(kPrefix) + c.warning : "") << c.line;
+    EXPECT_EQ(r.run.Output(), c.out) << c.line;
+    EXPECT_EQ(r.run.Messages(), *c.warning ? std::string(kPrefix) + c.warning : "") << c.line;
   }
 }
 
 TEST_F(Scanner, WarningsNeedTheOption) {
   Run r;
-  run.allow_warnings = 0;
+  r.run.settings.allow_warnings = 0;
   r.Line("&amp. at 10:30 &x\"y.\n");
-  EXPECT_EQ(r.capture.Output(), "&amp. at 10:30 &x\"y.\n");
-  EXPECT_EQ(r.capture.Messages(), "");
+  EXPECT_EQ(r.run.Output(), "&amp. at 10:30 &x\"y.\n");
+  EXPECT_EQ(r.run.Messages(), "");
 }
 
 TEST_F(Scanner, TrailBytesAreNeverReferenceCharacters) {
   Run r;
   const unsigned char table[] = {0x81, 0x9F, 0, 0};
-  memcpy(run.vectors, table, sizeof table);
-  PutSymbolInTable("v\x82.x", "DB", run.symbols, "defs", 1);
+  memcpy(r.run.settings.vectors, table, sizeof table);
+  PutSymbolInTable(r.run, "v\x82.x", "DB", r.run.symbols.plain, "defs", 1);
   // 0x82 0x26 and 0x82 0x3A are double-byte characters, not "&" and ":";
   // the period in the name is a trail byte, and the double-byte blank after
   // an opening character makes it text.
   r.Line("\x82&ver. \x82:p. &v\x82.x. &\x81\x40x.\n");
-  EXPECT_EQ(r.capture.Output(), "\x82&ver. \x82:p. DB &\x81\x40x.\n");
-  EXPECT_EQ(r.capture.Messages(), "");
+  EXPECT_EQ(r.run.Output(), "\x82&ver. \x82:p. DB &\x81\x40x.\n");
+  EXPECT_EQ(r.run.Messages(), "");
 }
 
 TEST_F(Scanner, RunawayReferenceIsWrittenAsIsWithOneMessage) {
   Run r;
-  PutSymbolInTable("s40", "x", run.symbols, "defs", 1);
+  PutSymbolInTable(r.run, "s40", "x", r.run.symbols.plain, "defs", 1);
   for (int i = 39; i >= 0; --i) {
     std::string next = "&s" + std::to_string(i + 1) + ".";
-    PutSymbolInTable("s" + std::to_string(i), next + next, run.symbols, "defs", 1);
+    PutSymbolInTable(r.run, "s" + std::to_string(i), next + next, r.run.symbols.plain, "defs", 1);
   }
   r.Line("<&&&&s0....> &ver.\n");
-  EXPECT_EQ(r.capture.Output(), "<&&&&s0....> 2.1\n");
-  EXPECT_EQ(r.capture.Messages(),
+  EXPECT_EQ(r.run.Output(), "<&&&&s0....> 2.1\n");
+  EXPECT_EQ(r.run.Messages(),
             std::string(kPrefix) + " *** ERROR *** Symbol value too long =>&&&s0...<=. Symbol ignored.\n");
 }
 
 TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
-  CapturedRun capture;
+  CapturedRun run;
   struct Case {
     const char* text;
     long end;  // offset of the closing period, -1 for none
@@ -124,7 +124,7 @@ TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    char* end = FindMacroOrSymbolEnd(text.data(), "f", 1);
+    char* end = FindMacroOrSymbolEnd(run, text.data(), "f", 1);
     EXPECT_EQ(end ? end - text.data() : -1, c.end) << c.text;
   }
 }
@@ -142,22 +142,22 @@ TEST(ScannerShortcuts, WriteWhatThePlainScanWrites) {
     return (state >> 33) % n;
   };
   auto scan = [](const std::string& line, int warnings, bool memo) {
-    CapturedRun capture;
-    run.allow_warnings = static_cast<int16_t>(warnings);
-    run.memo = memo;
-    PutSymbolInTable("a", "A", run.symbols, "defs", 1);
-    PutSymbolInTable("aa", "&a.&X.", run.symbols, "defs", 1);
-    PutSymbolInTable("X&a.", "via", run.symbols, "defs", 1);
+    CapturedRun run;
+    run.settings.allow_warnings = static_cast<int16_t>(warnings);
+    run.settings.memo = memo;
+    PutSymbolInTable(run, "a", "A", run.symbols.plain, "defs", 1);
+    PutSymbolInTable(run, "aa", "&a.&X.", run.symbols.plain, "defs", 1);
+    PutSymbolInTable(run, "X&a.", "via", run.symbols.plain, "defs", 1);
     int16_t defining = 0;
-    ProcessMacro("c on\n", &defining, "defs", 2);
-    AddLineToMacro("<&a.&*1.>\n", "defs", 3);
-    ProcessMacro("off\n", &defining, "defs", 4);
+    ProcessMacro(run, "c on\n", &defining, "defs", 2);
+    AddLineToMacro(run, "<&a.&*1.>\n", "defs", 3);
+    ProcessMacro(run, "off\n", &defining, "defs", 4);
     std::string buffer = line;
     // Twice: the second time what the first learned is at hand.
-    CheckForMacrosAndSymbols(buffer.data(), buffer.size(), "f", 1);
+    CheckForMacrosAndSymbols(run, buffer.data(), buffer.size(), "f", 1);
     buffer = line;
-    CheckForMacrosAndSymbols(buffer.data(), buffer.size(), "f", 2);
-    return capture.Output() + "\n--- said:\n" + capture.Messages();
+    CheckForMacrosAndSymbols(run, buffer.data(), buffer.size(), "f", 2);
+    return run.Output() + "\n--- said:\n" + run.Messages();
   };
   for (int i = 0; i < 160; ++i) {
     std::string line;

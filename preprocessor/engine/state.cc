@@ -12,8 +12,6 @@
 
 namespace scrivel {
 
-RunState run;
-
 namespace {
 
 // Frees a singly linked list of records and empties its anchors.
@@ -57,11 +55,11 @@ SymbolEntry* SymbolList::Find(std::string_view name, uint64_t hash) const {
     size_t steps = 1;
     for (SymbolEntry* entry = first; entry; entry = entry->next, ++steps) {
       if (entry->name == name) {
-        run.work += steps;
+        work_ += steps;
         return entry;
       }
     }
-    run.work += steps;
+    work_ += steps;
     return nullptr;
   }
   return index.Find(name, hash);
@@ -69,7 +67,7 @@ SymbolEntry* SymbolList::Find(std::string_view name, uint64_t hash) const {
 
 SymbolEntry* SymbolList::Find(std::string_view name) const {
   if (name.size() > longestName || !first) return nullptr;
-  return Find(name, indexed ? HashName(name) : 0);
+  return Find(name, indexed ? Hash(name) : 0);
 }
 
 void SymbolList::Enter(SymbolEntry* entry) {
@@ -82,10 +80,10 @@ void SymbolList::Enter(SymbolEntry* entry) {
     // in list order, and this one after them.
     indexed = true;
     for (SymbolEntry* earlier = first; earlier; earlier = earlier->next) {
-      earlier->hash = HashName(earlier->name);
+      earlier->hash = Hash(earlier->name);
       Index(earlier);
     }
-    entry->hash = HashName(entry->name);
+    entry->hash = Hash(entry->name);
   }
   Index(entry);
 }
@@ -106,7 +104,7 @@ void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
     // A short list is searched from its head: the first of equal names is
     // found without any bookkeeping.
     entry->name = name;
-    entry->hash = HashName(name);
+    entry->hash = Hash(name);
     longestName = std::max(longestName, entry->name.size());
     return;
   }
@@ -125,7 +123,7 @@ void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
   }
   // Onto the new one, in list order with any record already there.
   entry->name = name;
-  entry->hash = HashName(name);
+  entry->hash = Hash(name);
   longestName = std::max(longestName, entry->name.size());
   SymbolEntry* there = index.Find(entry->name, entry->hash);
   if (!there) {
@@ -191,81 +189,20 @@ void MacroList::Clear() {
   firstNoted.reset();
 }
 
-void SeedNameHash(uint64_t seed) { run.hashSeed = seed; }
-
-size_t RunState::NameHash::operator()(std::string_view name) const {
-  run.work += name.size();
-  return static_cast<size_t>(HashName(name));
+size_t NameHash::operator()(std::string_view name) const {
+  *work += name.size();
+  return static_cast<size_t>(HashName(name, *seed));
 }
 
-void ResetRunState() {
-  run.allow_warnings = 0;
-  run.verbose = 0;
-  run.resolve_artwork = 1;
-  run.ignore_sys_fls = 0;
-  run.errors_fail = 0;
-  run.memo = true;
-  run.includeDirs.clear();
-  run.outfile = nullptr;
-  run.outFd = -1;
-  run.outFailed = false;
-  run.msgout = stdout;
-  run.errors = 0;
-  run.messagesLost = false;
-  run.outUsed = 0;
-  run.ctry_code = CountryCode{};
-  std::fill(std::begin(run.vectors), std::end(run.vectors), 0);
-  run.symbols.Clear();
-  run.macSymbols.Clear();
-  run.macSymbols.blockMemory = false;
-  run.macSymbols.indexed = false;
-  run.macros.Clear();
-  run.CurrentMacro = nullptr;
-  run.macroDepth = 0;
-  run.outermostMacro = nullptr;
-  run.expandedLines = 0;
-  run.expansionCut = false;
-  run.current_config = 0;
-  for (auto& name : run.config_name) name.clear();
-  std::fill(std::begin(run.config_action), std::end(run.config_action), 0);
-  run.tokText.clear();
-  run.tokPos = 0;
-  run.tokLen = 0;
-  run.symDepth = 0;
-  run.symBuilt = 0;
-  run.symGiveUp = 0;
-  run.symMarked.clear();
-  run.symRecursive.clear();
-  run.symGeneration = 0;
-  run.symGiven.clear();
-  run.symLearnedGeneration = 0;
-  run.symLearnedWarnings = 0;
-  run.symUndefined.clear();
-  run.symResolved.clear();
-  run.symLearnedBytes = 0;
-  run.symNothing.clear();
-  run.symNothingGeneration = UINT64_MAX;
-  run.symLog.clear();
-  run.symFound = 0;
-  run.symDeepest = 0;
-  run.symInserted = 0;
-  run.work = 0;
-  run.textIn = 0;
-  // Both lists are empty now, so no stored hash is out of step.
-  run.hashSeed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-  run.scanScratch.clear();
-  run.openFiles.clear();
-  run.writeTargets.clear();
-  run.filesRead.clear();
-  run.filesReadKeys.clear();
-  run.filesOpened = 0;
-  run.filesLimitReported = false;
-  run.filesLimit = kMaxFilesPerRun;
-  run.fileCache.clear();
-  run.fileCacheBytes = 0;
-  run.searchCache.clear();
-  // The read blocks stay: a run in-process after another may reuse them.
-}
+SymbolTable::SymbolTable(uint64_t& work)
+    : hashSeed((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()),
+      plain(work, hashSeed),
+      macro(work, hashSeed, false) {}
+
+Engine::Engine()
+    : symbols(meter.work),
+      memo(NameHash{&symbols.hashSeed, &meter.work}),
+      files(NameHash{&symbols.hashSeed, &meter.work}) {}
 
 void EndRun(int code) { throw RunEnded{code}; }
 
@@ -273,38 +210,40 @@ namespace {
 
 // Hands text to the output: the descriptor of a real run, or the stream
 // of a test. A failed write is remembered, and nothing more is written.
-void Emit(const char* text, size_t length) {
-  if (run.outFd >= 0) {
-    while (length > 0 && !run.outFailed) {
-      const ssize_t put = write(run.outFd, text, length);
+void Emit(Output& out, const char* text, size_t length) {
+  if (out.fd >= 0) {
+    while (length > 0 && !out.failed) {
+      const ssize_t put = write(out.fd, text, length);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        run.outFailed = true;
+        out.failed = true;
         break;
       }
       text += put;
       length -= static_cast<size_t>(put);
     }
-  } else if (run.outfile) {
-    fwrite_unlocked(text, 1, length, run.outfile);
+  } else if (out.file) {
+    fwrite_unlocked(text, 1, length, out.file);
   }
 }
 
 }  // namespace
 
-void FlushOut() {
-  if (run.outUsed) Emit(run.outPending, run.outUsed);
-  run.outUsed = 0;
+void FlushOut(Engine& run) {
+  Output& out = run.output;
+  if (out.used) Emit(out, out.pending.get(), out.used);
+  out.used = 0;
 }
 
-void WriteOutLong(const char* text, size_t length) {
-  FlushOut();
-  if (length >= sizeof(run.outPending)) {
-    Emit(text, length);
+void WriteOutLong(Engine& run, const char* text, size_t length) {
+  FlushOut(run);
+  Output& out = run.output;
+  if (length >= Output::kPending) {
+    Emit(out, text, length);
     return;
   }
-  memcpy(run.outPending, text, length);
-  run.outUsed = length;
+  memcpy(out.pending.get(), text, length);
+  out.used = length;
 }
 
 namespace {
@@ -372,31 +311,31 @@ void WriteDiagPrefix(FILE* out, const char* file, long line) {
   }
 }
 
-void DiagName(DiagKind kind, const char* file, long line, const char* text, const char* name) {
-  if (kind == DiagKind::Warning && !run.allow_warnings) return;
-  if (kind == DiagKind::Error) ++run.errors;
+void DiagName(Engine& run, DiagKind kind, const char* file, long line, const char* text, const char* name) {
+  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
+  if (kind == DiagKind::Error) ++run.diag.errors;
   char buffer[512];
-  if (const size_t length = FormatDiag(buffer, run.msgout, file, line, text, name)) {
-    fwrite(buffer, 1, length, run.msgout);
+  if (const size_t length = FormatDiag(buffer, run.diag.msgout, file, line, text, name)) {
+    fwrite(buffer, 1, length, run.diag.msgout);
   }
 }
 
-void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...) {
-  if (kind == DiagKind::Warning && !run.allow_warnings) return;
-  if (kind == DiagKind::Error) ++run.errors;
-  WriteDiagPrefix(run.msgout, file, line);
+void Diag(Engine& run, DiagKind kind, const char* file, long line, const char* fmt, ...) {
+  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
+  if (kind == DiagKind::Error) ++run.diag.errors;
+  WriteDiagPrefix(run.diag.msgout, file, line);
   va_list args;
   va_start(args, fmt);
-  vfprintf(run.msgout, fmt, args);
+  vfprintf(run.diag.msgout, fmt, args);
   va_end(args);
 }
 
-void Say(const char* fmt, ...) {
+void Say(Engine& run, const char* fmt, ...) {
   // The messages without a place are errors when they say so.
-  if (strstr(fmt, "*** ERROR ***")) ++run.errors;
+  if (::strstr(fmt, "*** ERROR ***")) ++run.diag.errors;
   va_list args;
   va_start(args, fmt);
-  vfprintf(run.msgout, fmt, args);
+  vfprintf(run.diag.msgout, fmt, args);
   va_end(args);
 }
 

@@ -1,9 +1,10 @@
-// Run-wide state of one scrivel run, and the diagnostic format every part of
-// the preprocessor reports in.
+// The state of one scrivel run, the Engine, in named parts; the records it
+// keeps (symbols, macros); and the diagnostic format every part of the
+// preprocessor reports in.
 //
-// Everything that outlives a single file being read lives in the one object
-// `run`, so a test or a fuzzer can put the whole preprocessor back to its
-// start-up state with ResetRunState() and run it again in-process.
+// Everything that outlives a single file being read lives in the Engine
+// built for the run, so a test or a fuzzer builds one, runs the whole
+// preprocessor in-process, and throws it away.
 #ifndef SCRIVEL_ENGINE_STATE_H
 #define SCRIVEL_ENGINE_STATE_H
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <bitset>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "engine/symbol_index.h"
+
+#include "engine/state.h"
 
 namespace scrivel {
 
@@ -70,8 +74,9 @@ struct SymbolList {
   size_t count = 0;
   static constexpr size_t kShortList = 8;
 
-  SymbolList() = default;
-  explicit SymbolList(bool block_memory) : blockMemory(block_memory), indexed(block_memory) {}
+  // `work` counts the steps of the run, `seed` is its seed of the name hash.
+  SymbolList(uint64_t& work, const uint64_t& seed, bool block_memory = true)
+      : index(work, seed), blockMemory(block_memory), indexed(block_memory), work_(work) {}
   SymbolList(const SymbolList&) = delete;
   SymbolList& operator=(const SymbolList&) = delete;
   ~SymbolList() { Clear(); }
@@ -86,8 +91,11 @@ struct SymbolList {
   // Gives a record of the list the name `name`, keeping the index in step.
   void Rename(SymbolEntry* entry, std::string_view name);
 
+  uint64_t Hash(std::string_view name) const { return index.Hash(name); }
+
  private:
   void Index(SymbolEntry* entry);
+  uint64_t& work_;
 
  public:
 
@@ -202,97 +210,149 @@ struct CountryCode {
   uint16_t codepage = 0;  // 0: the current code page
 };
 
-struct RunState {
-  // Settings from the command line.
+// The parts of one run. Each is a plain value; a function gets the engine
+// (or the parts it uses) passed in, and nothing of a run outlives it.
+
+// What the command line sets, read everywhere.
+struct Settings {
   int16_t allow_warnings = 0;   // -W
   int16_t verbose = 0;          // -V
   int16_t resolve_artwork = 1;  // -N clears it
   int16_t ignore_sys_fls = 0;   // -S
   int16_t errors_fail = 0;      // -E: a run that reported an error ends with 4
+  // -I directories, searched after the current directory and before those
+  // of INCLUDE, in command-line order.
+  std::vector<std::string> includeDirs;
   // Whether the run may take its shortcuts: what it remembers of earlier
   // resolutions, searches and files, and the passes that settle a name or
   // a line at once. Each gives exactly what the plain rule gives; tests run
   // documents both ways and compare. The plain rule alone still ends on
   // every input, only slower.
   bool memo = true;
-  // -I directories, searched after the current directory and before those
-  // of INCLUDE, in command-line order.
-  std::vector<std::string> includeDirs;
-
-  // The one output of the run, and where messages go (standard output in
-  // the program; tests may point it elsewhere). The output is a stream in
-  // tests and a file descriptor (`outFd`) in real runs; a write that fails
-  // there is remembered in `outFailed`.
-  FILE* outfile = nullptr;
-  int outFd = -1;
-  bool outFailed = false;
-  FILE* msgout = stdout;
-  // Errors reported so far ("*** ERROR ***" messages), for -E, and whether
-  // messages could not be written (reported once).
-  long errors = 0;
-  bool messagesLost = false;
-
-  // Output gathers here and goes to outfile in large writes: a line leaves
-  // the scanner in several pieces, and a library call per piece would cost
-  // more than the scanning itself. FlushOut() empties it.
-  char outPending[1 << 18];
-  size_t outUsed = 0;
-
   // Double-byte lead-byte table: up to 100 (first, last) ranges, ended by
   // the first pair holding a 0 byte. Empty means every byte is a character.
   CountryCode ctry_code;
   unsigned char vectors[200] = {0};
+};
 
-  // Symbols: the plain ones live for the run; the macro symbols hold the
-  // attributes of the macro references being expanded.
-  SymbolList symbols;
-  SymbolList macSymbols{false};
+// Where messages go (standard output in the program; tests may point it
+// elsewhere), the errors reported so far ("*** ERROR ***" messages), for
+// -E, and whether messages could not be written (reported once).
+struct Diagnostics {
+  FILE* msgout = stdout;
+  long errors = 0;
+  bool messagesLost = false;
+};
 
-  // Macros, and the macro whose body is being collected (none outside a
-  // definition).
-  MacroList macros;
-  MacroEntry* CurrentMacro = nullptr;
-  int macroDepth = 0;  // nested expansions in progress
-  // The outermost expansion in progress: the macro its reference named, the
-  // body lines written for it so far, and whether it has been cut short.
-  const MacroEntry* outermostMacro = nullptr;
-  long expandedLines = 0;
-  bool expansionCut = false;
+// The one output of the run. The output is a stream in tests and a file
+// descriptor (`fd`) in real runs; a write that fails there is remembered in
+// `failed`. Output gathers in `pending` and goes out in large writes: a
+// line leaves the scanner in several pieces, and a library call per piece
+// would cost more than the scanning itself. FlushOut(run) empties it.
+struct Output {
+  static constexpr size_t kPending = size_t{1} << 18;
+  FILE* file = nullptr;
+  int fd = -1;
+  bool failed = false;
+  std::unique_ptr<char[]> pending{new char[kPending]};
+  size_t used = 0;
+};
 
-  // Configuration sections, shared by all files of the run.
-  int16_t current_config = 0;
-  std::string config_name[kMaxConfigs];
-  int16_t config_action[kMaxConfigs] = {0};
-
-  // The tokenizer's one shared state: a copy of the text being tokenized,
-  // where the next token begins, and the text's length as it was given.
-  std::string tokText;
-  long tokPos = 0;
-  long tokLen = 0;
-
-  // The symbol resolution in progress (GetSymbolValue): how deeply it is
-  // nested, how much text it has built, why it gave up (0: it has not), and
-  // every symbol whose value it is resolving, innermost last.
-  int symDepth = 0;
-  size_t symBuilt = 0;
-  int symGiveUp = 0;
-  std::vector<SymbolEntry*> symMarked;
-  // The symbols it reported recursive, in order.
-  std::vector<SymbolEntry*> symRecursive;
+// Symbols: the plain ones live for the run; the macro symbols hold the
+// attributes of the macro references being expanded.
+struct SymbolTable {
+  explicit SymbolTable(uint64_t& work);
+  // The seed of the name hash, new for every run, so that names chosen to
+  // collide in one run do not collide in the next. A test may set it while
+  // both lists are empty.
+  uint64_t hashSeed = 0;
+  SymbolList plain;
+  SymbolList macro;
   // Counts every change of a plain or a macro symbol: what was learned of
   // the symbols holds while it stays as it was.
-  uint64_t symGeneration = 0;
-  // The name as a resolution was given it, for the message when it gives
-  // up; kept here so that a resolution does not allocate.
-  std::string symGiven;
-  // What resolutions have learned, valid while symGeneration stays as it
-  // was (every change of a plain or a macro symbol counts): see symbols.cc.
-  uint64_t symLearnedGeneration = 0;
-  int16_t symLearnedWarnings = 0;  // allow_warnings when it was learned
-  struct Message {
-    DiagKind kind;
-    std::string text;  // after the "<file:line>" prefix
-  };
+  uint64_t generation = 0;
+  uint64_t found = 0;  // lookups that found a symbol, ever
+};
+
+// Macros, the macro whose body is being collected (none outside a
+// definition), and the expansions in progress: how deeply they nest, the
+// macro the outermost one's reference named, the body lines written for it
+// so far, and whether it has been cut short.
+struct Macros {
+  MacroList list;
+  MacroEntry* current = nullptr;
+  int depth = 0;
+  const MacroEntry* outermost = nullptr;
+  long expandedLines = 0;
+  bool expansionCut = false;
+};
+
+// Configuration sections, shared by all files of the run.
+enum class ConfigAction : int16_t {
+  kNone = 0,     // no ".when" since the section began
+  kInsert = 1,   // the last ".when" kept its lines
+  kDelete = 2,   // the last ".when" dropped its lines
+  kDeleted = 3,  // the section began inside deleted lines
+};
+struct Conditions {
+  int16_t current_config = 0;
+  std::string config_name[kMaxConfigs];
+  ConfigAction config_action[kMaxConfigs] = {};
+};
+
+// The tokenizer's one shared state: a copy of the text being tokenized,
+// where the next token begins, and the text's length as it was given.
+struct Tokenizer {
+  std::string text;
+  long pos = 0;
+  long len = 0;
+};
+
+// A message as a resolution said it: its kind and its text after the
+// "<file:line>" prefix.
+struct Message {
+  DiagKind kind;
+  std::string text;
+};
+
+// Names looked up as they lie in a line, without a copy, under the run's
+// seed, each hash counted as work.
+struct NameHash {
+  using is_transparent = void;
+  const uint64_t* seed;
+  uint64_t* work;
+  size_t operator()(std::string_view name) const;
+};
+
+// The symbol resolution in progress (GetSymbolValue): how deeply it is
+// nested, how much text it has built, why it gave up (0: it has not), and
+// every symbol whose value it is resolving, innermost last.
+struct Resolution {
+  int depth = 0;
+  size_t built = 0;
+  int giveUp = 0;
+  std::vector<SymbolEntry*> marked;
+  // The symbols it reported recursive, in order.
+  std::vector<SymbolEntry*> recursive;
+  // The name as it was given, for the message when it gives up; kept here
+  // so that a resolution does not allocate.
+  std::string given;
+  // Its messages in order, while `logging`: a part of it that becomes a
+  // learned item copies its stretch.
+  bool logging = false;
+  std::vector<Message> log;
+  int deepest = 0;  // the deepest `depth` it reached
+  // Set for the nested call that resolves the first reference of a text
+  // whose chain of first references is known to be harmless.
+  bool chainKnown = false;
+};
+
+// What resolutions have learned, valid while the symbols' generation stays
+// as it was when it was learned and -W is as it was (see symbols.cc).
+struct ResolutionMemo {
+  explicit ResolutionMemo(NameHash hash) : undefined(0, hash), resolved(0, hash) {}
+  uint64_t generation = 0;
+  int16_t warnings = 0;
   // A name no symbol answers to at any step of its resolution: what the
   // resolution charged, how deep it went, and what it reported.
   struct Undefined {
@@ -300,13 +360,7 @@ struct RunState {
     int levels = 0;
     std::vector<Message> messages;
   };
-  // Keyed by the seeded name hash: a learned name costs one pass to find,
-  // and is looked up as it lies in the line, without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
-  };
-  std::unordered_map<std::string, Undefined, NameHash, std::equal_to<>> symUndefined;
+  std::unordered_map<std::string, Undefined, NameHash, std::equal_to<>> undefined;
   // A whole resolution as GetSymbolValue gave it.
   struct Resolved {
     int result = 0;
@@ -314,89 +368,120 @@ struct RunState {
     std::string text;
     std::vector<Message> messages;
   };
-  std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> symResolved;
-  size_t symLearnedBytes = 0;  // held by the two maps, for their bound
+  std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> resolved;
+  size_t bytes = 0;  // held by the two maps, for their bound
   // The last name that GetSymbolValue found, at once, to resolve to nothing
-  // without a message (see SurveyName in symbols.cc), while symGeneration
-  // was symNothingGeneration: the scanner asks about it right after.
-  std::string symNothing;
-  uint64_t symNothingGeneration = UINT64_MAX;
-  // The messages of the resolution in progress, in order; a part of it
-  // that becomes a learned item copies its stretch.
-  std::vector<Message> symLog;
-  uint64_t symFound = 0;   // lookups that found a symbol, ever
-  int symDeepest = 0;      // deepest symDepth the resolution in progress reached
-  // The total text resolutions have inserted, for the work bound.
-  uint64_t symInserted = 0;
+  // without a message, while the generation was `nothingGeneration`: the
+  // scanner asks about it right after.
+  std::string nothing;
+  uint64_t nothingGeneration = UINT64_MAX;
+};
 
-  // Steps of scanning, copying and lookup the engine has taken in this
-  // run: every loop over text adds what it passes over. The fuzz targets
-  // hold it against the size of the input and the output, so that a text
-  // that makes some loop go quadratic is caught even when it is fast.
+// Steps of scanning, copying and lookup the engine has taken in this run:
+// every loop over text adds what it passes over. The fuzz targets hold it
+// against the size of the input and the output, so that a text that makes
+// some loop go quadratic is caught even when it is fast. `textIn` is the
+// text handed to the engine (lines to scan, directive arguments, names to
+// resolve, attribute texts and body lines that rename attributes), and
+// `inserted` the text resolutions inserted: with the output and the
+// messages, what `work` is held against.
+struct WorkMeter {
   uint64_t work = 0;
-  // The text handed to the engine: lines to scan, directive arguments,
-  // names to resolve, attribute texts and body lines that rename
-  // attributes. With the text resolutions insert, the output and the
-  // messages, it is what `work` is held against.
   uint64_t textIn = 0;
+  uint64_t inserted = 0;
+};
 
-  // The seed of the name hash, new for every run, so that names chosen to
-  // collide in one run do not collide in the next.
-  uint64_t hashSeed = 0;
-
-  // The line scanner's scratch, one per macro nesting level (a line's
-  // macro expansion scans lines of its own): its copy of a reference and
-  // its table of where references end (see scanner.cc). Each stays where
-  // it is while deeper levels are added.
-  struct ScanScratch {
+// Room that the engine's loops reuse from one call to the next, so that
+// the common paths do not allocate.
+struct Scratch {
+  // The line scanner's, one per macro nesting level (a line's macro
+  // expansion scans lines of its own): its copy of a reference and its
+  // table of where references end. Each stays where it is while deeper
+  // levels are added.
+  struct Scan {
     std::string ref;
     std::vector<int32_t> ends;
+    std::vector<int32_t> starts;
   };
-  std::vector<std::unique_ptr<ScanScratch>> scanScratch;
+  std::vector<std::unique_ptr<Scan>> scan;
+  // A resolution's, one per nesting level.
+  struct Level {
+    std::string text;
+    std::vector<uint32_t> ends;
+    std::string inner;
+  };
+  std::deque<Level> levels;
+  // The one-pass survey's table of searches: for a search that begins at a
+  // place, where its closing period is, the deepest nesting of the
+  // references it passes over, and the calls they make.
+  struct SurveyStep {
+    uint32_t close;
+    uint32_t nest;
+    uint64_t calls;
+  };
+  std::vector<SurveyStep> survey;
+  // The directive words of ".nameit", and a macro name upper-cased for
+  // its lookup.
+  std::string symbolWord;
+  std::string textWord;
+  std::string upper;
+};
 
-  // The files of the run (driver/input_files): those being read right now,
-  // innermost last, so cycles and runaway nesting are caught; the files the
-  // run writes, which no input may be; every file opened to read, in the
-  // order first opened and each once, for the dependency file; how many
-  // opens there were in all; and one read block per nesting level.
-  std::vector<FileKey> openFiles;
+// The files of the run (driver/input_files): those being read right now,
+// innermost last, so cycles and runaway nesting are caught; the files the
+// run writes, which no input may be; every file opened to read, in the
+// order first opened and each once, for the dependency file; how many
+// opens there were in all; and one read block per nesting level.
+struct FoundFile {
+  std::string name;  // the name as cleaned
+  std::string path;  // the file found
+};
+struct InputFiles {
+  explicit InputFiles(NameHash hash) : searches(0, hash) {}
+  std::vector<FileKey> open;
   std::vector<FileKey> writeTargets;
-  std::vector<std::string> filesRead;
-  std::unordered_set<FileKey, FileKeyHash> filesReadKeys;
-  size_t filesOpened = 0;
-  bool filesLimitReported = false;
+  std::vector<std::string> read;
+  std::unordered_set<FileKey, FileKeyHash> readKeys;
+  size_t opened = 0;
+  bool limitReported = false;
   // Files one run opens to read in all. Real documents open a few hundred;
   // a tree of imbeds that doubles at every level meets this long before it
   // could run for hours. Tests lower it to show the bound on a small tree.
-  size_t filesLimit = kMaxFilesPerRun;
+  size_t limit = kMaxFilesPerRun;
   std::vector<std::unique_ptr<char[]>> readBlocks;
   // A run reads a small file once: its contents by the name it was opened
-  // under, with its identity, and what the search made of an imbed name
-  // (the name as cleaned, and the file found). A file imbedded again is
-  // taken from here, without a system call.
+  // under, with its identity, and what the search made of an imbed name.
+  // A file imbedded again is taken from here, without a system call.
   struct CachedFile {
     FileKey key;
     std::string text;
   };
-  std::unordered_map<std::string, CachedFile> fileCache;
-  size_t fileCacheBytes = 0;
-  struct FoundFile {
-    std::string name;
-    std::string path;
-  };
-  std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> searchCache;
+  std::unordered_map<std::string, CachedFile> cache;
+  size_t cacheBytes = 0;
+  std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> searches;
 };
 
-extern RunState run;
+// One run of scrivel: everything it knows and does, in named parts. Built
+// fresh for each run (a test or a fuzzer builds one and throws it away);
+// the name hash gets a new random seed.
+struct Engine {
+  Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
-// Puts every run-wide item back to its start-up value and frees the symbol
-// and macro lists. Does not open or close `outfile`. The name hash gets a
-// new random seed.
-void ResetRunState();
-
-// Gives the name hash a chosen seed, for a test that needs the same table
-// every time. Only while the symbol lists are empty.
-void SeedNameHash(uint64_t seed);
+  Settings settings;
+  WorkMeter meter;
+  Diagnostics diag;
+  Output output;
+  SymbolTable symbols;
+  Macros macros;
+  Conditions conditions;
+  Tokenizer tokenizer;
+  Resolution resolution;
+  ResolutionMemo memo;
+  Scratch scratch;
+  InputFiles files;
+};
 
 // Ends the run with an exit code (8 for the fatal conditions). The entry
 // point catches it, so an in-process run unwinds instead of leaving the
@@ -417,38 +502,40 @@ struct RunEnded {
 // misplaced #else/#endif messages). (DiagKind is declared at the top.)
 
 // `fmt` is the message text after the prefix, e.g.
-// Diag(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name)
-void Diag(DiagKind kind, const char* file, long line, const char* fmt, ...)
-    __attribute__((format(printf, 4, 5)));
+// Diag(run, DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name)
+void Diag(Engine& run, DiagKind kind, const char* file, long line, const char* fmt, ...)
+    __attribute__((format(printf, 5, 6)));
 
 // The prefix alone, as "<%s:%7ld>" would write it (file nullptr: empty).
 void WriteDiagPrefix(FILE* out, const char* file, long line);
 
-// Diag(kind, file, line, "<text>%s\n", name) without a format to read: for
-// the notice of every imbed.
-void DiagName(DiagKind kind, const char* file, long line, const char* text, const char* name);
+// Diag(run, kind, file, line, "<text>%s\n", name) without a format to read:
+// for the notice of every imbed.
+void DiagName(Engine& run, DiagKind kind, const char* file, long line, const char* text,
+              const char* name);
 
 // A message that is not about a place in the input (no prefix); always shown.
-void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Say(Engine& run, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- Output ----------------------------------------------------------------
 
-// Hands what is gathered in run.outPending to outfile (dropped when there is
-// no outfile). Called before outfile is checked or closed, and by tests
-// before they read what was written.
-void FlushOut();
+// Hands what is gathered in run.output.pending to the output (dropped when
+// there is none). Called before the output is checked or closed, and by
+// tests before they read what was written.
+void FlushOut(Engine& run);
 
 // The part of WriteOut for a piece that does not fit what is left.
-void WriteOutLong(const char* text, size_t length);
+void WriteOutLong(Engine& run, const char* text, size_t length);
 
-// Writes to `outfile` through the run's own buffer; no flush per line.
-inline void WriteOut(const char* text, size_t length) {
-  if (length > sizeof(run.outPending) - run.outUsed) {
-    WriteOutLong(text, length);
+// Writes to the output through the run's own buffer; no flush per line.
+inline void WriteOut(Engine& run, const char* text, size_t length) {
+  Output& out = run.output;
+  if (length > Output::kPending - out.used) {
+    WriteOutLong(run, text, length);
     return;
   }
-  char* to = run.outPending + run.outUsed;
-  run.outUsed += length;
+  char* to = out.pending.get() + out.used;
+  out.used += length;
   // Most pieces are a few bytes (a colon, a word, a symbol's value): they
   // are copied as two overlapping words instead of with a library call.
   if (length >= 8 && length <= 16) {
@@ -469,7 +556,7 @@ inline void WriteOut(const char* text, size_t length) {
     memcpy(to, text, length);
   }
 }
-inline void WriteOut(std::string_view text) { WriteOut(text.data(), text.size()); }
+inline void WriteOut(Engine& run, std::string_view text) { WriteOut(run, text.data(), text.size()); }
 
 }  // namespace scrivel
 

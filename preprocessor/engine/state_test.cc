@@ -39,13 +39,13 @@ TEST(DiagPrefix, ANameIsSaidAsTheFormatSaysIt) {
   for (const std::string& name : {std::string(), std::string("small.scr"), std::string(600, 'x')}) {
     std::string shown[2];
     for (int way = 0; way < 2; ++way) {
-      CapturedRun capture;
+      CapturedRun run;
       if (way == 0) {
-        DiagName(DiagKind::Notice, "doc.scr", 42, "  Imbedding =>", name.c_str());
+        DiagName(run, DiagKind::Notice, "doc.scr", 42, "  Imbedding =>", name.c_str());
       } else {
-        Diag(DiagKind::Notice, "doc.scr", 42, "  Imbedding =>%s\n", name.c_str());
+        Diag(run, DiagKind::Notice, "doc.scr", 42, "  Imbedding =>%s\n", name.c_str());
       }
-      shown[way] = capture.Messages();
+      shown[way] = run.Messages();
     }
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0], "<doc.scr:     42>  Imbedding =>" + name + "\n");

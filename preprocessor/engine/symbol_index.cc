@@ -7,8 +7,6 @@
 
 namespace scrivel {
 
-uint64_t HashName(std::string_view name) { return HashName(name, run.hashSeed); }
-
 uint64_t HashName(std::string_view name, uint64_t seed) {
   // Eight bytes at a time: names are short, and a reference is hashed once
   // per lookup. The final mixing carries the differences of the last bytes
@@ -48,11 +46,11 @@ SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
     ++steps;
     const Slot& slot = slots_[i];
     if (!slot.entry) {
-      run.work += steps;
+      work_ += steps;
       return nullptr;
     }
     if (slot.hash == hash && slot.entry->name == name) {
-      run.work += steps;
+      work_ += steps;
       return slot.entry;
     }
   }
@@ -70,7 +68,7 @@ void SymbolIndex::Insert(SymbolEntry* entry) {
   if (2 * (count_ + 1) > slots_.size()) Grow();
   size_t i = Home(entry->hash);
   while (slots_[i].entry) {
-    ++run.work;
+    ++work_;
     i = (i + 1) & (slots_.size() - 1);
   }
   slots_[i] = Slot{entry->hash, entry};
@@ -81,13 +79,13 @@ void SymbolIndex::Erase(const SymbolEntry* entry) {
   const size_t mask = slots_.size() - 1;
   size_t hole = Home(entry->hash);
   while (slots_[hole].entry != entry) {
-    ++run.work;
+    ++work_;
     hole = (hole + 1) & mask;
   }
   // Linear probing: every later slot of the run whose home does not lie
   // after the hole moves back into it, so no lookup meets a gap too early.
   for (size_t i = (hole + 1) & mask; slots_[i].entry; i = (i + 1) & mask) {
-    ++run.work;
+    ++work_;
     const size_t home = Home(slots_[i].hash);
     const bool between = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
     if (between) continue;

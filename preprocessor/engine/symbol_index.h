@@ -31,8 +31,7 @@ inline void PrefetchLine(const void* p) {
 }
 
 // The hash every lookup of a symbol name uses, under the run's seed
-// (run.hashSeed), so that no fixed set of names collides in every run.
-uint64_t HashName(std::string_view name);
+// (run.symbols.hashSeed), so that no fixed set of names collides in every run.
 uint64_t HashName(std::string_view name, uint64_t seed);
 
 // From engine/host.h (which cannot be included here: it needs the state).
@@ -58,9 +57,17 @@ struct TableAllocator {
 
 class SymbolIndex {
  public:
-  // The record named `name` (`hash` is HashName(name)), or nullptr.
+  // `seed` is the run's seed of the name hash; `work` the count of steps
+  // the run has taken, which the index adds its own to.
+  SymbolIndex(uint64_t& work, const uint64_t& seed) : work_(work), seed_(seed) {}
+  SymbolIndex(const SymbolIndex&) = delete;
+  SymbolIndex& operator=(const SymbolIndex&) = delete;
+
+  uint64_t Hash(std::string_view name) const { return HashName(name, seed_); }
+
+  // The record named `name` (`hash` is Hash(name)), or nullptr.
   SymbolEntry* Find(std::string_view name, uint64_t hash) const;
-  SymbolEntry* Find(std::string_view name) const { return Find(name, HashName(name)); }
+  SymbolEntry* Find(std::string_view name) const { return Find(name, Hash(name)); }
 
   // For reading ahead (see driver/reference_prefetch.h): asks the memory
   // for the slot where a lookup of `hash` begins, and later for the record
@@ -93,6 +100,8 @@ class SymbolIndex {
 
   std::vector<Slot, TableAllocator<Slot>> slots_;  // a power of two in size, at most half full
   size_t count_ = 0;
+  uint64_t& work_;
+  const uint64_t& seed_;
 };
 
 }  // namespace scrivel

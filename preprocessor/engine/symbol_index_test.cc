@@ -14,14 +14,16 @@ namespace {
 std::unique_ptr<SymbolEntry> Entry(const std::string& name) {
   auto entry = std::make_unique<SymbolEntry>();
   entry->name = name;
-  entry->hash = HashName(name);
+  entry->hash = HashName(name, 0);
   return entry;
 }
 
 // Enough names to make the table grow many times over, with names that
 // differ only in their last characters, as generated headers' names do.
 TEST(SymbolIndex, FindsEveryNameAcrossGrowthAndNothingElse) {
-  SymbolIndex index;
+  uint64_t work = 0;
+  const uint64_t seed = 0;
+  SymbolIndex index(work, seed);
   std::vector<std::unique_ptr<SymbolEntry>> entries;
   for (int i = 0; i < 20000; ++i) {
     entries.push_back(Entry("IDH_" + std::to_string(i)));
@@ -45,7 +47,9 @@ TEST(SymbolIndex, FindsEveryNameAcrossGrowthAndNothingElse) {
 
 // Names are compared in full: equal hashes alone never make a match.
 TEST(SymbolIndex, ComparesNamesNotJustHashes) {
-  SymbolIndex index;
+  uint64_t work = 0;
+  const uint64_t seed = 0;
+  SymbolIndex index(work, seed);
   auto a = Entry("alpha");
   auto b = Entry("beta");
   b->hash = a->hash;  // as if the two names collided

@@ -21,7 +21,7 @@ enum : int { kGaveUpDepth = 1, kGaveUpLength = 2 };
 // without end.
 constexpr size_t kCallCost = 16;
 
-// What resolutions have learned (run.symUndefined, run.symResolved) holds at
+// What resolutions have learned (run.memo.undefined, run.memo.resolved) holds at
 // most this much text and this many names; past either, it is forgotten and
 // learned afresh. Few names recur from one line to the next, and a small
 // table stays in the caches.
@@ -30,27 +30,25 @@ constexpr size_t kLearnedNames = 4096;
 
 // Takes `bytes` from the budget of the running resolution; false (and the
 // resolution gives up) once it is spent.
-bool Charge(size_t bytes) {
-  run.symBuilt += bytes;
-  if (run.symBuilt <= kSymbolTextBudget) return true;
-  if (!run.symGiveUp) run.symGiveUp = kGaveUpLength;
+bool Charge(Engine& run, size_t bytes) {
+  run.resolution.built += bytes;
+  if (run.resolution.built <= kSymbolTextBudget) return true;
+  if (!run.resolution.giveUp) run.resolution.giveUp = kGaveUpLength;
   return false;
 }
 
-// Set while GetSymbolValue resolves: its messages then also go to run.symLog.
-bool logging = false;
 
-void Emit(DiagKind kind, const char* file, long line, std::string text) {
-  Diag(kind, file, line, "%s", text.c_str());
-  run.work += text.size();
-  if (logging) run.symLog.push_back(RunState::Message{kind, std::move(text)});
+void Emit(Engine& run, DiagKind kind, const char* file, long line, std::string text) {
+  Diag(run, kind, file, line, "%s", text.c_str());
+  run.meter.work += text.size();
+  if (run.resolution.logging) run.resolution.log.push_back(Message{kind, std::move(text)});
 }
 
 // A message of a resolution: shown as Diag shows it and, while a
 // resolution runs, kept so that what is learned from it can say it again.
-__attribute__((format(printf, 4, 5))) void Report(DiagKind kind, const char* file, long line,
-                                                 const char* fmt, ...) {
-  if (kind == DiagKind::Warning && !run.allow_warnings) return;
+__attribute__((format(printf, 5, 6))) void Report(Engine& run, DiagKind kind, const char* file,
+                                                 long line, const char* fmt, ...) {
+  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
   va_list args;
   va_start(args, fmt);
   va_list again;
@@ -66,68 +64,68 @@ __attribute__((format(printf, 4, 5))) void Report(DiagKind kind, const char* fil
     vsnprintf(text.data(), text.size() + 1, fmt, again);
   }
   va_end(again);
-  Emit(kind, file, line, std::move(text));
+  Emit(run, kind, file, line, std::move(text));
 }
 
 // Says again what a learned resolution said, at the place of this one.
-void Replay(const std::vector<RunState::Message>& messages, const char* file, long line) {
-  for (const RunState::Message& m : messages) Emit(m.kind, file, line, m.text);
+void Replay(Engine& run, const std::vector<Message>& messages, const char* file, long line) {
+  for (const Message& m : messages) Emit(run, m.kind, file, line, m.text);
 }
 
 // What was learned holds while no symbol has changed and the warnings are
 // shown or not as they were.
-void CheckLearned() {
-  if (run.symLearnedGeneration == run.symGeneration &&
-      run.symLearnedWarnings == run.allow_warnings && run.symLearnedBytes <= kLearnedLimit &&
-      run.symUndefined.size() + run.symResolved.size() <= kLearnedNames) {
+void CheckLearned(Engine& run) {
+  if (run.memo.generation == run.symbols.generation &&
+      run.memo.warnings == run.settings.allow_warnings && run.memo.bytes <= kLearnedLimit &&
+      run.memo.undefined.size() + run.memo.resolved.size() <= kLearnedNames) {
     return;
   }
-  run.work += run.symUndefined.size() + run.symResolved.size();
-  run.symUndefined.clear();
-  run.symResolved.clear();
-  run.symLearnedBytes = 0;
-  run.symLearnedGeneration = run.symGeneration;
-  run.symLearnedWarnings = run.allow_warnings;
+  run.meter.work += run.memo.undefined.size() + run.memo.resolved.size();
+  run.memo.undefined.clear();
+  run.memo.resolved.clear();
+  run.memo.bytes = 0;
+  run.memo.generation = run.symbols.generation;
+  run.memo.warnings = run.settings.allow_warnings;
 }
 
-size_t MessageBytes(const std::vector<RunState::Message>& messages) {
+size_t MessageBytes(const std::vector<Message>& messages) {
   size_t bytes = 0;
-  for (const RunState::Message& m : messages) bytes += m.text.size() + sizeof m;
+  for (const Message& m : messages) bytes += m.text.size() + sizeof m;
   return bytes;
 }
 
 // The search of FindAmpersand, for when the next byte does not settle it.
-size_t FindAmpersandFurther(std::string_view text, size_t from) {
+size_t FindAmpersandFurther(Engine& run, std::string_view text, size_t from) {
   const char* s = text.data();
-  if (LeadTableEmpty()) {
+  if (LeadTableEmpty(run)) {
     const void* hit = memchr(s + from, '&', text.size() - from);
     const size_t at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : text.size();
-    run.work += at - from + 1;
+    run.meter.work += at - from + 1;
     return hit ? at : std::string::npos;
   }
   // The text is terminated where it ends (see Text below).
-  const char* hit = strstr(s + from, "&");
-  run.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
+  const char* hit = strstr(run, s + from, "&");
+  run.meter.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
   return hit ? static_cast<size_t>(hit - s) : std::string::npos;
 }
 
 // The first "&" at or after text[from] that begins a unit, or npos. In
 // nested references it is most often the very next byte, looked at before
 // a search is set up.
-inline size_t FindAmpersand(std::string_view text, size_t from) {
-  if (from < text.size() && text[from] == '&' && LeadTableEmpty()) {
-    ++run.work;
+inline size_t FindAmpersand(Engine& run, std::string_view text, size_t from) {
+  if (from < text.size() && text[from] == '&' && LeadTableEmpty(run)) {
+    ++run.meter.work;
     return from;
   }
-  return FindAmpersandFurther(text, from);
+  return FindAmpersandFurther(run, text, from);
 }
 
 // The text holds an "&" that begins a unit. Also for a piece of a line,
 // which has no terminator of its own.
-bool HasReference(std::string_view text) {
-  if (LeadTableEmpty()) return memchr(text.data(), '&', text.size()) != nullptr;
+bool HasReference(const Engine& run, std::string_view text) {
+  if (LeadTableEmpty(run)) return memchr(text.data(), '&', text.size()) != nullptr;
   const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p < end; p += UnitLength(p)) {
+  for (const char* p = text.data(); p < end; p += UnitLength(run, p)) {
     if (*p == '&') return true;
   }
   return false;
@@ -140,7 +138,7 @@ bool HasReference(std::string_view text) {
 // of what follows it, however many references a long value holds.
 class Text {
  public:
-  explicit Text(std::string& buffer) : buf_(buffer) {}
+  Text(Engine& run, std::string& buffer) : run(run), buf_(buffer) {}
 
   void Assign(std::string_view text) {
     if (buf_.size() < text.size() + 1) buf_.resize(text.size() + 1);
@@ -148,7 +146,7 @@ class Text {
     rest_ = buf_.size() - 1 - text.size();
     memcpy(buf_.data() + rest_, text.data(), text.size());
     buf_.back() = '\0';  // the rest is terminated, for the unit-stepping search
-    run.work += text.size();
+    run.meter.work += text.size();
   }
 
   // The rest, from the scan point to the end (terminated).
@@ -163,14 +161,14 @@ class Text {
     if (rest_ - done_ < value.size()) Widen(value.size());
     rest_ -= value.size();
     memcpy(buf_.data() + rest_, value.data(), value.size());
-    run.work += keep + value.size();
+    run.meter.work += keep + value.size();
   }
 
   void CopyTo(std::string& text) const {
     const std::string_view rest = Rest();
     text.assign(buf_.data(), done_);
     text.append(rest);
-    run.work += done_ + rest.size();
+    run.meter.work += done_ + rest.size();
   }
 
   size_t Size() const { return done_ + Rest().size(); }
@@ -182,11 +180,12 @@ class Text {
     std::string wider(size, '\0');
     memcpy(wider.data(), buf_.data(), done_);
     memcpy(wider.data() + size - 1 - rest.size(), rest.data(), rest.size());
-    run.work += done_ + rest.size();
+    run.meter.work += done_ + rest.size();
     buf_.swap(wider);
     rest_ = buf_.size() - 1 - rest.size();
   }
 
+  Engine& run;
   std::string& buf_;
   size_t done_ = 0;
   size_t rest_ = 0;
@@ -207,7 +206,7 @@ class Text {
 // unit begins, even as a lead byte, and is stepped over with its unit.
 class ReferenceEnds {
  public:
-  explicit ReferenceEnds(std::vector<uint32_t>& table) : upTo_(table) {}
+  ReferenceEnds(Engine& run, std::vector<uint32_t>& table) : run(run), upTo_(table) {}
 
   void Start(size_t size) {
     if (upTo_.size() < size + 1) upTo_.resize(size + 1);
@@ -239,7 +238,7 @@ class ReferenceEnds {
   void Fill(std::string_view rest, size_t from) {
     const size_t size = rest.size();
     uint32_t* const upTo = upTo_.data();
-    if (LeadTableEmpty()) {
+    if (LeadTableEmpty(run)) {
       for (size_t d = valid_ + 1; d <= from; ++d) {
         const char c = rest[size - d];
         if (c == '.') {
@@ -256,7 +255,7 @@ class ReferenceEnds {
       // The length of the unit d bytes before the end (the last byte is
       // followed by the terminator).
       auto unit = [&](size_t d) -> size_t {
-        return d >= 2 && IsDBCSChar(static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
+        return d >= 2 && IsDBCSChar(run, static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
       };
       for (size_t d = valid_ + 1; d <= from; ++d) {
         const char c = rest[size - d];
@@ -270,28 +269,23 @@ class ReferenceEnds {
         }
       }
     }
-    run.work += from - valid_;
+    run.meter.work += from - valid_;
     valid_ = from;
   }
 
+  Engine& run;
   std::vector<uint32_t>& upTo_;
   size_t valid_ = 0;
 };
 
 // The scratch of one nesting level of resolution.
-struct LevelScratch {
-  std::string text;
-  std::vector<uint32_t> ends;
-  std::string inner;
-};
-
-LevelScratch& Scratch(int depth) {
-  static std::deque<LevelScratch> levels;
+Scratch::Level& LevelScratch(Engine& run, int depth) {
+  std::deque<Scratch::Level>& levels = run.scratch.levels;
   while (levels.size() <= static_cast<size_t>(depth)) levels.emplace_back();
   return levels[static_cast<size_t>(depth)];
 }
 
-int Resolve(std::string& text, const char* file, long line);
+int Resolve(Engine& run, std::string& text, const char* file, long line);
 
 // Resolves the name of a reference inside a text being resolved. A name no
 // symbol answered to before (while no symbol has changed) is not resolved
@@ -299,39 +293,39 @@ int Resolve(std::string& text, const char* file, long line);
 // that it fits the budget and the depth left exactly as it did before.
 //
 // When no symbol answered, *learned is what is known of the name.
-int ResolveNested(std::string& name, const char* file, long line,
-                  const RunState::Undefined** learned) {
+int ResolveNested(Engine& run, std::string& name, const char* file, long line,
+                  const ResolutionMemo::Undefined** learned) {
   *learned = nullptr;
-  if (!run.memo) return Resolve(name, file, line);
-  if (!run.symUndefined.empty()) {
-    if (auto it = run.symUndefined.find(name); it != run.symUndefined.end()) {
-      const RunState::Undefined& known = it->second;
-      if (run.symDepth + known.levels <= kMaxSymbolDepth &&
-          run.symBuilt + known.charged <= kSymbolTextBudget) {
-        run.symBuilt += known.charged;
-        Replay(known.messages, file, line);
+  if (!run.settings.memo) return Resolve(run, name, file, line);
+  if (!run.memo.undefined.empty()) {
+    if (auto it = run.memo.undefined.find(name); it != run.memo.undefined.end()) {
+      const ResolutionMemo::Undefined& known = it->second;
+      if (run.resolution.depth + known.levels <= kMaxSymbolDepth &&
+          run.resolution.built + known.charged <= kSymbolTextBudget) {
+        run.resolution.built += known.charged;
+        Replay(run, known.messages, file, line);
         *learned = &known;
         return 0;
       }
     }
   }
-  const uint64_t foundBefore = run.symFound;
-  const size_t builtBefore = run.symBuilt;
-  const size_t logBefore = run.symLog.size();
-  const int deepestBefore = run.symDeepest;
-  run.symDeepest = run.symDepth;
-  const int found = Resolve(name, file, line);
-  if (!found && !run.symGiveUp && run.symFound == foundBefore) {
+  const uint64_t foundBefore = run.symbols.found;
+  const size_t builtBefore = run.resolution.built;
+  const size_t logBefore = run.resolution.log.size();
+  const int deepestBefore = run.resolution.deepest;
+  run.resolution.deepest = run.resolution.depth;
+  const int found = Resolve(run, name, file, line);
+  if (!found && !run.resolution.giveUp && run.symbols.found == foundBefore) {
     // No lookup found anything, so no mark, budget or depth of the moment
     // entered into the outcome but through what is recorded here.
-    RunState::Undefined known;
-    known.charged = run.symBuilt - builtBefore;
-    known.levels = run.symDeepest - run.symDepth;
-    known.messages.assign(run.symLog.begin() + static_cast<long>(logBefore), run.symLog.end());
-    run.symLearnedBytes += name.size() + MessageBytes(known.messages) + 64;
-    *learned = &run.symUndefined.emplace(name, std::move(known)).first->second;
+    ResolutionMemo::Undefined known;
+    known.charged = run.resolution.built - builtBefore;
+    known.levels = run.resolution.deepest - run.resolution.depth;
+    known.messages.assign(run.resolution.log.begin() + static_cast<long>(logBefore), run.resolution.log.end());
+    run.memo.bytes += name.size() + MessageBytes(known.messages) + 64;
+    *learned = &run.memo.undefined.emplace(name, std::move(known)).first->second;
   }
-  run.symDeepest = std::max(deepestBefore, run.symDeepest);
+  run.resolution.deepest = std::max(deepestBefore, run.resolution.deepest);
   return found;
 }
 
@@ -342,10 +336,10 @@ int ResolveNested(std::string& name, const char* file, long line,
 // (or spends the budget) the resolution gives up, and it is told at once
 // here instead of after copying the text at every level. `depth` is the
 // level of the call that resolves `rest`.
-int ChainGivesUp(std::string_view rest, ReferenceEnds& ends, int depth) {
-  size_t amp = FindAmpersand(rest, 0);
+int ChainGivesUp(Engine& run, std::string_view rest, ReferenceEnds& ends, int depth) {
+  size_t amp = FindAmpersand(run, rest, 0);
   size_t limit = rest.size();
-  size_t built = run.symBuilt;
+  size_t built = run.resolution.built;
   for (int level = depth;; ++level) {
     if (amp == std::string::npos || amp >= limit) return 0;
     const size_t end = ends.End(rest, amp);
@@ -355,37 +349,33 @@ int ChainGivesUp(std::string_view rest, ReferenceEnds& ends, int depth) {
     built += kCallCost;
     if (built > kSymbolTextBudget) return kGaveUpLength;
     limit = end;
-    amp = FindAmpersand(rest, amp + 1);
+    amp = FindAmpersand(run, rest, amp + 1);
   }
 }
 
-// Set for the nested call that resolves the first reference of a text whose
-// chain of first references ChainGivesUp has found harmless: the chain of
-// that call's text is the rest of the same chain.
-bool chainKnown = false;
 
-int Resolve(std::string& text, const char* file, long line) {
-  const bool knownChain = chainKnown;
-  chainKnown = false;
-  if (run.symDepth >= kMaxSymbolDepth) {
-    run.symGiveUp = kGaveUpDepth;
+int Resolve(Engine& run, std::string& text, const char* file, long line) {
+  const bool knownChain = run.resolution.chainKnown;
+  run.resolution.chainKnown = false;
+  if (run.resolution.depth >= kMaxSymbolDepth) {
+    run.resolution.giveUp = kGaveUpDepth;
     return 0;
   }
-  if (!Charge(kCallCost)) return 0;
-  ++run.symDepth;
-  run.symDeepest = std::max(run.symDeepest, run.symDepth);
-  const size_t marksBefore = run.symMarked.size();
-  LevelScratch& scratch = Scratch(run.symDepth);
-  Text work(scratch.text);
-  ReferenceEnds ends(scratch.ends);
+  if (!Charge(run, kCallCost)) return 0;
+  ++run.resolution.depth;
+  run.resolution.deepest = std::max(run.resolution.deepest, run.resolution.depth);
+  const size_t marksBefore = run.resolution.marked.size();
+  Scratch::Level& scratch = LevelScratch(run, run.resolution.depth);
+  Text work(run, scratch.text);
+  ReferenceEnds ends(run, scratch.ends);
   std::string& inner = scratch.inner;
   int result = 0;
   size_t scan = 0;  // in the rest
   work.Assign(text);
   ends.Start(text.size());
-  if (!knownChain && run.memo) {
-    if (const int why = ChainGivesUp(work.Rest(), ends, run.symDepth)) {
-      run.symGiveUp = why;
+  if (!knownChain && run.settings.memo) {
+    if (const int why = ChainGivesUp(run, work.Rest(), ends, run.resolution.depth)) {
+      run.resolution.giveUp = why;
       goto done;
     }
   }
@@ -395,42 +385,42 @@ int Resolve(std::string& text, const char* file, long line) {
     // Replace the references at or after the scan point.
     for (;;) {
       const std::string_view rest = work.Rest();
-      const size_t a = FindAmpersand(rest, scan);
+      const size_t a = FindAmpersand(run, rest, scan);
       if (a == std::string::npos) break;
       const size_t end = ends.End(rest, a);
       if (end == std::string::npos) {
-        Report(DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
+        Report(run, DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
         scan = a + 1;
         continue;
       }
       inner.assign(rest.data() + a + 1, end - a - 1);
-      run.work += inner.size();
-      const size_t reportsBefore = run.symRecursive.size();
-      const RunState::Undefined* learned = nullptr;
-      chainKnown = firstReference && scan == 0;
+      run.meter.work += inner.size();
+      const size_t reportsBefore = run.resolution.recursive.size();
+      const ResolutionMemo::Undefined* learned = nullptr;
+      run.resolution.chainKnown = firstReference && scan == 0;
       firstReference = false;
-      const int found = ResolveNested(inner, file, line, &learned);
-      chainKnown = false;
-      if (run.symGiveUp) goto done;
+      const int found = ResolveNested(run, inner, file, line, &learned);
+      run.resolution.chainKnown = false;
+      if (run.resolution.giveUp) goto done;
       // A reference that the inner resolution found recursive is still in
       // its value. If this call is not resolving that symbol itself, trying
       // the reference again here would resolve it afresh, insert the same
       // value with the same reference, and so on until the budget is spent,
       // with an error each time: the value is inserted as it came back.
       bool rescan = true;
-      for (size_t i = reportsBefore; i < run.symRecursive.size(); ++i) {
-        if (!run.symRecursive[i]->inUse) rescan = false;
+      for (size_t i = reportsBefore; i < run.resolution.recursive.size(); ++i) {
+        if (!run.resolution.recursive[i]->inUse) rescan = false;
       }
       if (found) {
-        if (!Charge(inner.size())) goto done;
-        run.symInserted += inner.size();
+        if (!Charge(run, inner.size())) goto done;
+        run.meter.inserted += inner.size();
         const size_t kept = rest.size() - end - 1;
         work.Replace(a, end + 1 - a, inner);
         ends.Changed(kept, work.Rest().size());
         // The inserted value may hold references of its own.
         scan = rescan ? 0 : inner.size();
       } else {
-        WarnNotDefined(file, line, inner.c_str());
+        WarnNotDefined(run, file, line, inner.c_str());
         scan = a + 1;
         // The references inside the name come next, and each has its end
         // inside the name: they are the ones the name's own resolution has
@@ -439,9 +429,9 @@ int Resolve(std::string& text, const char* file, long line) {
         // on the way, they are taken as tried: what they charge (all the
         // name's resolution charged but its own call) is charged and what
         // they said is said again.
-        if (learned && run.symBuilt + (learned->charged - kCallCost) <= kSymbolTextBudget) {
-          run.symBuilt += learned->charged - kCallCost;
-          Replay(learned->messages, file, line);
+        if (learned && run.resolution.built + (learned->charged - kCallCost) <= kSymbolTextBudget) {
+          run.resolution.built += learned->charged - kCallCost;
+          Replay(run, learned->messages, file, line);
           scan = end;
         }
       }
@@ -451,47 +441,47 @@ int Resolve(std::string& text, const char* file, long line) {
     // this call took is no longer being resolved here: its mark goes
     // first, so a value that leads back to it takes it afresh. A cycle of
     // such lookups that never ends is stopped by the budget.
-    if (run.symMarked.size() > marksBefore) {
-      run.symMarked.back()->inUse = 0;
-      run.symMarked.pop_back();
+    if (run.resolution.marked.size() > marksBefore) {
+      run.resolution.marked.back()->inUse = 0;
+      run.resolution.marked.pop_back();
     }
     SymbolEntry* symbol = nullptr;
-    if (work.Size() <= std::max(run.symbols.longestName, run.macSymbols.longestName)) {
+    if (work.Size() <= std::max(run.symbols.plain.longestName, run.symbols.macro.longestName)) {
       work.CopyTo(text);
-      symbol = FindSymbol(text);
+      symbol = FindSymbol(run, text);
     }
     if (!symbol) break;
     if (symbol->inUse) {
-      Report(DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
+      Report(run, DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
              symbol->name.c_str());
-      run.symRecursive.push_back(symbol);
+      run.resolution.recursive.push_back(symbol);
       break;
     }
-    if (!Charge(symbol->value.size())) break;
+    if (!Charge(run, symbol->value.size())) break;
     result = 1;
     symbol->inUse = 1;
-    run.symMarked.push_back(symbol);
+    run.resolution.marked.push_back(symbol);
     scan = 0;
     work.Assign(symbol->value);
     ends.Start(symbol->value.size());
-    if (!HasReference(symbol->value)) break;
+    if (!HasReference(run, symbol->value)) break;
   }
   }
   work.CopyTo(text);
 done:
-  for (size_t i = marksBefore; i < run.symMarked.size(); ++i) run.symMarked[i]->inUse = 0;
-  run.symMarked.resize(marksBefore);
-  --run.symDepth;
-  return run.symGiveUp ? 0 : result;
+  for (size_t i = marksBefore; i < run.resolution.marked.size(); ++i) run.resolution.marked[i]->inUse = 0;
+  run.resolution.marked.resize(marksBefore);
+  --run.resolution.depth;
+  return run.resolution.giveUp ? 0 : result;
 }
 
-// The error of a resolution of `given` that gave up (run.symGiveUp); 0.
-int GaveUp(const std::string& given, const char* file, long line) {
-  if (run.symGiveUp == kGaveUpDepth) {
-    Diag(DiagKind::Error, file, line,
+// The error of a resolution of `given` that gave up (run.resolution.giveUp); 0.
+int GaveUp(Engine& run, const std::string& given, const char* file, long line) {
+  if (run.resolution.giveUp == kGaveUpDepth) {
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());
   } else {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Symbol value too long =>%s<=. Symbol ignored.\n", given.c_str());
   }
   return 0;
@@ -508,7 +498,7 @@ int GaveUp(const std::string& given, const char* file, long line) {
 // is the run of "&" from the first one on with no period between two of
 // them. It counts only where its outermost reference has an end, and then
 // every reference nested in it has one too.
-bool ChainTooDeep(std::string_view name) {
+bool ChainTooDeep(Engine& run, std::string_view name) {
   const char* const s = name.data();
   const size_t n = name.size();
   const void* first = memchr(s, '&', n);
@@ -519,7 +509,7 @@ bool ChainTooDeep(std::string_view name) {
     ++at;
     while (at < n && s[at] != '&' && s[at] != '.') ++at;
     if (at == n || s[at] == '.') {
-      run.work += at - start;
+      run.meter.work += at - start;
       return false;
     }
   }
@@ -548,7 +538,7 @@ bool ChainTooDeep(std::string_view name) {
     }
     ++p;
   }
-  run.work += p - start;
+  run.meter.work += p - start;
   return depth == 0;
 }
 
@@ -575,33 +565,29 @@ enum class Survey {
   kTooDeep,   // it gives up at once, nested too deeply
 };
 
-Survey SurveyName(std::string_view name) {
-  if (!LeadTableEmpty()) return Survey::kResolve;
-  if (ChainTooDeep(name)) return Survey::kTooDeep;
+Survey SurveyName(Engine& run, std::string_view name) {
+  if (!LeadTableEmpty(run)) return Survey::kResolve;
+  if (ChainTooDeep(run, name)) return Survey::kTooDeep;
   const size_t n = name.size();
   if (n >= UINT32_MAX - 1) return Survey::kResolve;
   // For a name search beginning at x: where its closing period is (kNone:
   // the text ends first), the deepest nesting of the references it passes
   // over, and the calls they make, counted as below.
   constexpr uint32_t kNone = UINT32_MAX;
-  struct Search {
-    uint32_t close;
-    uint32_t nest;
-    uint64_t calls;
-  };
-  static std::vector<Search> table;
+  using Search = Scratch::SurveyStep;
+  std::vector<Search>& table = run.scratch.survey;
   if (table.size() < n + 1) table.resize(n + 1);
   Search* const from = table.data();
   // Past this many calls the budget is spent.
   constexpr uint64_t kMaxCalls = kSymbolTextBudget / kCallCost;
-  const size_t longest = std::max(run.symbols.longestName, run.macSymbols.longestName);
-  run.work += n;
+  const size_t longest = std::max(run.symbols.plain.longestName, run.symbols.macro.longestName);
+  run.meter.work += n;
   from[n] = {kNone, 0, 0};
   // While the resolution may still find nothing (without -W it then says
   // nothing): the calls, the depth and the lookups.
   uint64_t calls = 1;  // the call for the name itself
   uint32_t deepest = 0;
-  bool nothing = !run.allow_warnings;
+  bool nothing = !run.settings.allow_warnings;
   size_t x = n;  // the searches from x on are known
   // The search from x, kept at hand rather than read back just after it
   // was stored.
@@ -633,8 +619,8 @@ Survey SurveyName(std::string_view name) {
         nothing = false;  // and every count from here on is past it
       } else if (end - x <= longest) {
         // Its name is looked up once it is resolved, as written.
-        run.work += end - x;
-        if (FindSymbol(name.substr(x, end - x))) nothing = false;
+        run.meter.work += end - x;
+        if (FindSymbol(run, name.substr(x, end - x))) nothing = false;
       }
     }
     from[x - 1] = here;
@@ -647,51 +633,51 @@ Survey SurveyName(std::string_view name) {
     return Survey::kResolve;
   }
   if (n <= longest) {
-    run.work += n;
-    if (FindSymbol(name)) return Survey::kResolve;
+    run.meter.work += n;
+    if (FindSymbol(run, name)) return Survey::kResolve;
   }
   return Survey::kNothing;
 }
 
 }  // namespace
 
-bool RetellUndefined(std::string_view name, const char* file, long line) {
-  if (!run.memo) return false;
-  if (run.symNothingGeneration == run.symGeneration && !run.allow_warnings && name == run.symNothing) {
-    run.work += name.size();
+bool RetellUndefined(Engine& run, std::string_view name, const char* file, long line) {
+  if (!run.settings.memo) return false;
+  if (run.memo.nothingGeneration == run.symbols.generation && !run.settings.allow_warnings && name == run.memo.nothing) {
+    run.meter.work += name.size();
     return true;  // it said nothing
   }
-  if (run.symLearnedGeneration != run.symGeneration || run.symUndefined.empty()) return false;
-  run.work += name.size();
-  auto it = run.symUndefined.find(name);
-  if (it == run.symUndefined.end()) return false;
-  Replay(it->second.messages, file, line);
+  if (run.memo.generation != run.symbols.generation || run.memo.undefined.empty()) return false;
+  run.meter.work += name.size();
+  auto it = run.memo.undefined.find(name);
+  if (it == run.memo.undefined.end()) return false;
+  Replay(run, it->second.messages, file, line);
   return true;
 }
 
-void WarnNotDefined(const char* file, long line, const char* name) {
-  if (!run.allow_warnings) return;
+void WarnNotDefined(Engine& run, const char* file, long line, const char* name) {
+  if (!run.settings.allow_warnings) return;
   // The entity references that the markup reserves and that quillet writes
   // are meant to pass through.
   if (strcmp(name, "amp") == 0 || strcmp(name, "colon") == 0 || strcmp(name, "numsign") == 0) return;
-  Report(DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name);
+  Report(run, DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name);
 }
 
-SymbolEntry* FindSymbol(std::string_view name) {
-  SymbolEntry* found = run.macSymbols.first ? run.macSymbols.Find(name) : nullptr;
-  if (!found && name.size() <= run.symbols.longestName) {
-    found = run.symbols.index.Find(name, HashName(name));
+SymbolEntry* FindSymbol(Engine& run, std::string_view name) {
+  SymbolEntry* found = run.symbols.macro.first ? run.symbols.macro.Find(name) : nullptr;
+  if (!found && name.size() <= run.symbols.plain.longestName) {
+    found = run.symbols.plain.index.Find(name);
   }
-  if (found) ++run.symFound;
+  if (found) ++run.symbols.found;
   return found;
 }
 
-void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList& list,
+void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value, SymbolList& list,
                       const char* file, long line) {
-  ++run.symGeneration;
-  run.work += name.size() + value.size();
-  run.textIn += name.size() + value.size();
-  const uint64_t hash = list.indexed ? HashName(name) : 0;
+  ++run.symbols.generation;
+  run.meter.work += name.size() + value.size();
+  run.meter.textIn += name.size() + value.size();
+  const uint64_t hash = list.indexed ? list.Hash(name) : 0;
   SymbolEntry* existing = list.Find(name, hash);
 
   if (existing) {
@@ -700,11 +686,11 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
     } catch (const std::bad_alloc&) {
       // The old value stays. A command-line symbol has no place to show.
       if (file) {
-        Diag(DiagKind::Error, file, line,
+        Diag(run, DiagKind::Error, file, line,
              " *** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
              static_cast<int>(name.size()), name.data());
       } else {
-        Say("*** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
+        Say(run, "*** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
             static_cast<int>(name.size()), name.data());
       }
     }
@@ -721,10 +707,10 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
   } catch (const std::bad_alloc&) {
     if (entry) list.DropEntry(entry);
     if (file) {
-      Diag(DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%.*s<=.\n",
+      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%.*s<=.\n",
            static_cast<int>(name.size()), name.data());
     } else {
-      Say("*** ERROR *** Out of memory for command line symbol =>%.*s<=.\n",
+      Say(run, "*** ERROR *** Out of memory for command line symbol =>%.*s<=.\n",
           static_cast<int>(name.size()), name.data());
     }
     EndRun(8);
@@ -737,21 +723,21 @@ void PutSymbolInTable(std::string_view name, std::string_view value, SymbolList&
   list.last = entry;
 }
 
-int SetSymbol(const char* args, const char* file, long line) {
+int SetSymbol(Engine& run, const char* args, const char* file, long line) {
   // Reused: a header loaded with ".imd" or a long list of ".nameit" lines
   // comes through here once per symbol.
-  static std::string symbolWord;
-  static std::string textWord;
-  run.textIn += strlen(args);
-  GetNextToken(args, symbolWord);
-  GetNextToken(nullptr, textWord);
+  std::string& symbolWord = run.scratch.symbolWord;
+  std::string& textWord = run.scratch.textWord;
+  run.meter.textIn += strlen(args);
+  GetNextToken(run, args, symbolWord);
+  GetNextToken(run, nullptr, textWord);
   if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n");
     return 0;
   }
   if (!StartsWithNoCase(textWord.c_str(), "text='")) {
-    Diag(DiagKind::Error, file, line,
+    Diag(run, DiagKind::Error, file, line,
          " *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n");
     return 0;
   }
@@ -760,47 +746,47 @@ int SetSymbol(const char* args, const char* file, long line) {
   // of the line. A text word
   // that is only "text='" (a last line without a line end) gives the
   // empty value.
-  DropLastCharacter(textWord);
+  DropLastCharacter(run, textWord);
   const std::string_view value =
       textWord.size() > 6 ? std::string_view(textWord).substr(6) : std::string_view();
-  PutSymbolInTable(std::string_view(symbolWord).substr(7), value, run.symbols, file, line);
+  PutSymbolInTable(run, std::string_view(symbolWord).substr(7), value, run.symbols.plain, file, line);
   return 1;
 }
 
-const std::pmr::string* PlainSymbolValue(std::string_view name, bool* undefined) {
-  run.symGiveUp = 0;
+const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined) {
+  run.resolution.giveUp = 0;
   // Most references name a symbol whose value holds no reference: one
   // lookup settles them, with nothing to mark or rescan.
-  if (HasReference(name)) return nullptr;
-  const SymbolEntry* symbol = FindSymbol(name);
+  if (HasReference(run, name)) return nullptr;
+  const SymbolEntry* symbol = FindSymbol(run, name);
   if (!symbol) {
     if (undefined) *undefined = true;
     return nullptr;
   }
   // The two searches for "&" and the copy of the value, at once.
-  run.work += name.size() + 2 * symbol->value.size();
-  if (symbol->inUse || HasReference(symbol->value) ||
+  run.meter.work += name.size() + 2 * symbol->value.size();
+  if (symbol->inUse || HasReference(run, symbol->value) ||
       symbol->value.size() + kCallCost > kSymbolTextBudget) {
     return nullptr;
   }
   return &symbol->value;
 }
 
-int GetSymbolValue(std::string& text, const char* file, long line) {
-  run.textIn += text.size();
-  run.symBuilt = 0;
-  run.symRecursive.clear();
-  run.symGiveUp = 0;
-  if (!run.memo) {
-    std::string& given = run.symGiven;
+int GetSymbolValue(Engine& run, std::string& text, const char* file, long line) {
+  run.meter.textIn += text.size();
+  run.resolution.built = 0;
+  run.resolution.recursive.clear();
+  run.resolution.giveUp = 0;
+  if (!run.settings.memo) {
+    std::string& given = run.resolution.given;
     given = text;
-    const int result = Resolve(text, file, line);
-    if (!run.symGiveUp) return result;
+    const int result = Resolve(run, text, file, line);
+    if (!run.resolution.giveUp) return result;
     text = given;
-    return GaveUp(given, file, line);
+    return GaveUp(run, given, file, line);
   }
   bool undefined = false;
-  if (const std::pmr::string* value = PlainSymbolValue(text, &undefined)) {
+  if (const std::pmr::string* value = PlainSymbolValue(run, text, &undefined)) {
     text = *value;
     return 1;
   }
@@ -808,72 +794,72 @@ int GetSymbolValue(std::string& text, const char* file, long line) {
   // What the survey settles it settles as the resolution would, so it
   // comes before the names that ran away or were learned: it costs less
   // than finding them.
-  switch (SurveyName(text)) {
+  switch (SurveyName(run, text)) {
     case Survey::kNothing:
-      run.symNothing.assign(text);
-      run.symNothingGeneration = run.symGeneration;
+      run.memo.nothing.assign(text);
+      run.memo.nothingGeneration = run.symbols.generation;
       return 0;
     case Survey::kTooDeep:
-      run.symGiveUp = kGaveUpDepth;
-      return GaveUp(text, file, line);
+      run.resolution.giveUp = kGaveUpDepth;
+      return GaveUp(run, text, file, line);
     case Survey::kResolve:
       break;
   }
-  std::string& given = run.symGiven;
+  std::string& given = run.resolution.given;
   given = text;
-  run.work += text.size();
+  run.meter.work += text.size();
   int result = 0;
-  if (!run.symGiveUp) {
+  if (!run.resolution.giveUp) {
     // A name resolved before, while no symbol has changed, resolves the
     // same way again, with the same messages: they are said again and the
     // text is taken as it came out, without the work.
-    CheckLearned();
+    CheckLearned(run);
     bool learned = false;
-    if (auto it = run.symResolved.find(text); it != run.symResolved.end()) {
-      const RunState::Resolved& known = it->second;
-      Replay(known.messages, file, line);
+    if (auto it = run.memo.resolved.find(text); it != run.memo.resolved.end()) {
+      const ResolutionMemo::Resolved& known = it->second;
+      Replay(run, known.messages, file, line);
       text = known.text;
-      run.work += known.text.size();
-      run.symGiveUp = known.giveUp;
+      run.meter.work += known.text.size();
+      run.resolution.giveUp = known.giveUp;
       result = known.result;
       learned = true;
-    } else if (auto undef = run.symUndefined.find(text); undef != run.symUndefined.end()) {
-      Replay(undef->second.messages, file, line);
+    } else if (auto undef = run.memo.undefined.find(text); undef != run.memo.undefined.end()) {
+      Replay(run, undef->second.messages, file, line);
       result = 0;
       learned = true;
     }
     if (!learned) {
-      run.symLog.clear();
-      run.symDeepest = 0;
-      const uint64_t foundBefore = run.symFound;
-      logging = true;
-      result = Resolve(text, file, line);
-      logging = false;
-      if (run.symGiveUp) text = given;
-      if (!run.symGiveUp && !result && run.symFound == foundBefore) {
-        RunState::Undefined known;
-        known.charged = run.symBuilt;
-        known.levels = run.symDeepest;
-        run.symLearnedBytes += given.size() + MessageBytes(run.symLog) + 64;
-        known.messages = std::move(run.symLog);
-        run.symUndefined.emplace(given, std::move(known));
+      run.resolution.log.clear();
+      run.resolution.deepest = 0;
+      const uint64_t foundBefore = run.symbols.found;
+      run.resolution.logging = true;
+      result = Resolve(run, text, file, line);
+      run.resolution.logging = false;
+      if (run.resolution.giveUp) text = given;
+      if (!run.resolution.giveUp && !result && run.symbols.found == foundBefore) {
+        ResolutionMemo::Undefined known;
+        known.charged = run.resolution.built;
+        known.levels = run.resolution.deepest;
+        run.memo.bytes += given.size() + MessageBytes(run.resolution.log) + 64;
+        known.messages = std::move(run.resolution.log);
+        run.memo.undefined.emplace(given, std::move(known));
       } else {
         // A runaway name too: it runs away again, saying the same on the
         // way, until a symbol changes.
-        RunState::Resolved known;
+        ResolutionMemo::Resolved known;
         known.result = result;
-        known.giveUp = run.symGiveUp;
+        known.giveUp = run.resolution.giveUp;
         known.text = text;
-        run.symLearnedBytes += given.size() + text.size() + MessageBytes(run.symLog) + 64;
-        known.messages = std::move(run.symLog);
-        run.symResolved.emplace(given, std::move(known));
+        run.memo.bytes += given.size() + text.size() + MessageBytes(run.resolution.log) + 64;
+        known.messages = std::move(run.resolution.log);
+        run.memo.resolved.emplace(given, std::move(known));
       }
-      run.symLog.clear();
+      run.resolution.log.clear();
     }
-    if (!run.symGiveUp) return result;
+    if (!run.resolution.giveUp) return result;
     text = given;
   }
-  return GaveUp(given, file, line);
+  return GaveUp(run, given, file, line);
 }
 
 }  // namespace scrivel

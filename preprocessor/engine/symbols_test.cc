@@ -18,26 +18,26 @@ using Defs = std::vector<std::pair<std::string, std::string>>;
 // starts it from a clean run.
 class Symbols : public ::testing::Test {
  protected:
-  static void Define(const Defs& defs) {
-    for (const auto& [name, value] : defs) PutSymbolInTable(name, value, run.symbols, "f.vmk", 1);
+  static void Define(Engine& run, const Defs& defs) {
+    for (const auto& [name, value] : defs) PutSymbolInTable(run, name, value, run.symbols.plain, "f.vmk", 1);
   }
-  static std::string Value(const std::string& name) {
-    SymbolEntry* entry = FindSymbol(name);
+  static std::string Value(Engine& run, const std::string& name) {
+    SymbolEntry* entry = FindSymbol(run, name);
     return entry ? std::string(entry->value) : "<undefined>";
   }
-  static void ExpectNoMarks() {
-    for (SymbolEntry* e = run.symbols.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
-    for (SymbolEntry* e = run.macSymbols.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
-    EXPECT_TRUE(run.symMarked.empty());
+  static void ExpectNoMarks(Engine& run) {
+    for (SymbolEntry* e = run.symbols.plain.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
+    for (SymbolEntry* e = run.symbols.macro.first; e; e = e->next) EXPECT_EQ(e->inUse, 0) << e->name;
+    EXPECT_TRUE(run.resolution.marked.empty());
   }
 };
 
 // The one-lookup path may only answer where the full resolution would give
 // the same text; everything else is left to GetSymbolValue.
 TEST_F(Symbols, PlainSymbolValueAnswersOnlyWhatOneLookupSettles) {
-  CapturedRun capture;
-  Define({{"a", "alpha"}, {"b", "x&a.y"}, {"c", "b"}, {"t", "plain"}});
-  PutSymbolInTable("t", "attribute", run.macSymbols, "f.vmk", 1);
+  CapturedRun run;
+  Define(run, {{"a", "alpha"}, {"b", "x&a.y"}, {"c", "b"}, {"t", "plain"}});
+  PutSymbolInTable(run, "t", "attribute", run.symbols.macro, "f.vmk", 1);
   const struct {
     const char* name;
     const char* value;  // nullptr: left to the full resolution
@@ -52,8 +52,8 @@ TEST_F(Symbols, PlainSymbolValueAnswersOnlyWhatOneLookupSettles) {
   };
   for (const auto& c : cases) {
     bool undefined = false;
-    run.symGiveUp = 1;
-    const std::pmr::string* value = PlainSymbolValue(c.name, &undefined);
+    run.resolution.giveUp = 1;
+    const std::pmr::string* value = PlainSymbolValue(run, c.name, &undefined);
     if (c.value) {
       ASSERT_NE(value, nullptr) << c.name;
       EXPECT_EQ(*value, c.value) << c.name;
@@ -61,10 +61,10 @@ TEST_F(Symbols, PlainSymbolValueAnswersOnlyWhatOneLookupSettles) {
       EXPECT_EQ(value, nullptr) << c.name;
     }
     EXPECT_EQ(undefined, c.undefined) << c.name;
-    EXPECT_EQ(run.symGiveUp, 0) << c.name;
+    EXPECT_EQ(run.resolution.giveUp, 0) << c.name;
   }
-  ExpectNoMarks();
-  run.macSymbols.Clear();
+  ExpectNoMarks(run);
+  run.symbols.macro.Clear();
 }
 
 TEST_F(Symbols, NameitDirective) {
@@ -88,41 +88,41 @@ TEST_F(Symbols, NameitDirective) {
       {"", 0, "", "<f.vmk:      7> *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n"},
   };
   for (const Case& c : cases) {
-    CapturedRun run_;
-    EXPECT_EQ(SetSymbol(c.args, "f.vmk", 7), c.result) << c.args;
+    CapturedRun run;
+    EXPECT_EQ(SetSymbol(run, c.args, "f.vmk", 7), c.result) << c.args;
     if (c.result) {
-      EXPECT_EQ(Value(c.name), c.value) << c.args;
-      EXPECT_EQ(run_.Messages(), "") << c.args;
+      EXPECT_EQ(Value(run, c.name), c.value) << c.args;
+      EXPECT_EQ(run.Messages(), "") << c.args;
     } else {
-      EXPECT_EQ(run_.Messages(), c.value) << c.args;
-      EXPECT_EQ(run.symbols.first, nullptr) << c.args;
+      EXPECT_EQ(run.Messages(), c.value) << c.args;
+      EXPECT_EQ(run.symbols.plain.first, nullptr) << c.args;
     }
   }
 }
 
 TEST_F(Symbols, RedefinitionReplacesInPlaceAndNamesAreCaseSensitive) {
-  CapturedRun capture;
-  PutSymbolInTable("Title", "from -D", run.symbols, nullptr, 0);
-  Define({{"other", "1"}, {"title", "lower"}});
-  EXPECT_EQ(SetSymbol("symbol=Title text='My Book'\n", "f.vmk", 2), 1);
-  EXPECT_EQ(Value("Title"), "My Book");
-  EXPECT_EQ(Value("title"), "lower");
+  CapturedRun run;
+  PutSymbolInTable(run, "Title", "from -D", run.symbols.plain, nullptr, 0);
+  Define(run, {{"other", "1"}, {"title", "lower"}});
+  EXPECT_EQ(SetSymbol(run, "symbol=Title text='My Book'\n", "f.vmk", 2), 1);
+  EXPECT_EQ(Value(run, "Title"), "My Book");
+  EXPECT_EQ(Value(run, "title"), "lower");
   std::vector<std::string> order;
-  for (SymbolEntry* e = run.symbols.first; e; e = e->next) order.emplace_back(e->name);
+  for (SymbolEntry* e = run.symbols.plain.first; e; e = e->next) order.emplace_back(e->name);
   EXPECT_EQ(order, (std::vector<std::string>{"Title", "other", "title"}));
-  EXPECT_EQ(run.symbols.last->name, "title");
+  EXPECT_EQ(run.symbols.plain.last->name, "title");
 }
 
 TEST_F(Symbols, MacroSymbolsHidePlainOnesAndAreFoundAfterARename) {
-  CapturedRun capture;
-  Define({{"text", "plain"}});
-  PutSymbolInTable("text", "attribute", run.macSymbols, "f.vmk", 1);
-  PutSymbolInTable("text", "attribute 2", run.macSymbols, "f.vmk", 1);
-  EXPECT_EQ(run.macSymbols.first, run.macSymbols.last) << "one record per name";
-  EXPECT_EQ(Value("text"), "attribute 2");
-  run.macSymbols.Rename(run.macSymbols.first, "renamed");  // as an attribute rename does it
-  EXPECT_EQ(Value("renamed"), "attribute 2");
-  EXPECT_EQ(Value("text"), "plain");
+  CapturedRun run;
+  Define(run, {{"text", "plain"}});
+  PutSymbolInTable(run, "text", "attribute", run.symbols.macro, "f.vmk", 1);
+  PutSymbolInTable(run, "text", "attribute 2", run.symbols.macro, "f.vmk", 1);
+  EXPECT_EQ(run.symbols.macro.first, run.symbols.macro.last) << "one record per name";
+  EXPECT_EQ(Value(run, "text"), "attribute 2");
+  run.symbols.macro.Rename(run.symbols.macro.first, "renamed");  // as an attribute rename does it
+  EXPECT_EQ(Value(run, "renamed"), "attribute 2");
+  EXPECT_EQ(Value(run, "text"), "plain");
 }
 
 TEST_F(Symbols, Resolution) {
@@ -167,24 +167,24 @@ TEST_F(Symbols, Resolution) {
       {{{"a", "b"}, {"b", "a"}}, "a", 1, "b", ""},  // no reference: one lookup
   };
   for (const Case& c : cases) {
-    CapturedRun run_;
-    run.allow_warnings = 1;
-    Define(c.defs);
+    CapturedRun run;
+    run.settings.allow_warnings = 1;
+    Define(run, c.defs);
     std::string text = c.text;
-    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), c.result) << c.text;
+    EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 3), c.result) << c.text;
     EXPECT_EQ(text, c.want) << c.text;
-    EXPECT_EQ(run_.Messages(), c.messages) << c.text;
-    ExpectNoMarks();
+    EXPECT_EQ(run.Messages(), c.messages) << c.text;
+    ExpectNoMarks(run);
   }
 }
 
 TEST_F(Symbols, WarningsNeedTheOption) {
-  CapturedRun capture;
-  Define({{"a", "R&D &nothing."}});
+  CapturedRun run;
+  Define(run, {{"a", "R&D &nothing."}});
   std::string text = "a";
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 1);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 3), 1);
   EXPECT_EQ(text, "R&D &nothing.");
-  EXPECT_EQ(capture.Messages(), "");
+  EXPECT_EQ(run.Messages(), "");
 }
 
 // Values that double at every level, and chains longer than the nesting
@@ -202,63 +202,63 @@ TEST_F(Symbols, RunawayResolutionsGiveUpOnce) {
       {"long chain", 5000, "&s%d.", "end", "Symbol nested too deeply"},
   };
   for (const Case& c : cases) {
-    CapturedRun run_;
+    CapturedRun run;
     for (int i = 0; i < c.levels; ++i) {
       char value[64];
       snprintf(value, sizeof value, c.links, i + 1, i + 1);
-      PutSymbolInTable("s" + std::to_string(i), value, run.symbols, "f.vmk", 1);
+      PutSymbolInTable(run, "s" + std::to_string(i), value, run.symbols.plain, "f.vmk", 1);
     }
-    PutSymbolInTable("s" + std::to_string(c.levels), c.last, run.symbols, "f.vmk", 1);
-    PutSymbolInTable("fine", "&s" + std::to_string(c.levels) + ".", run.symbols, "f.vmk", 1);
+    PutSymbolInTable(run, "s" + std::to_string(c.levels), c.last, run.symbols.plain, "f.vmk", 1);
+    PutSymbolInTable(run, "fine", "&s" + std::to_string(c.levels) + ".", run.symbols.plain, "f.vmk", 1);
 
     for (const char* given : {"s0", "x&s0.y"}) {
       std::string text = given;
-      EXPECT_EQ(GetSymbolValue(text, "f.vmk", 9), 0) << c.what;
-      EXPECT_NE(run.symGiveUp, 0) << c.what;
+      EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 9), 0) << c.what;
+      EXPECT_NE(run.resolution.giveUp, 0) << c.what;
       EXPECT_EQ(text, given) << c.what;
-      ExpectNoMarks();
+      ExpectNoMarks(run);
     }
-    EXPECT_EQ(run_.Messages(), std::string("<f.vmk:      9> *** ERROR *** ") + c.message +
+    EXPECT_EQ(run.Messages(), std::string("<f.vmk:      9> *** ERROR *** ") + c.message +
                                    " =>s0<=. Symbol ignored.\n" + "<f.vmk:      9> *** ERROR *** " +
                                    c.message + " =>x&s0.y<=. Symbol ignored.\n")
         << c.what;
 
     std::string text = "fine";
-    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 9), 1) << c.what;
+    EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 9), 1) << c.what;
     EXPECT_EQ(text, c.last) << c.what;
-    EXPECT_EQ(run.symGiveUp, 0);
+    EXPECT_EQ(run.resolution.giveUp, 0);
   }
 }
 
 // A name that ran away is known to run away until a plain symbol changes.
 TEST_F(Symbols, RunawayNameStaysRefusedUntilASymbolChanges) {
-  CapturedRun capture;
+  CapturedRun run;
   for (int i = 0; i < 40; ++i) {
     std::string next = "&s" + std::to_string(i + 1) + ".";
-    PutSymbolInTable("s" + std::to_string(i), next + next, run.symbols, "f.vmk", 1);
+    PutSymbolInTable(run, "s" + std::to_string(i), next + next, run.symbols.plain, "f.vmk", 1);
   }
   const std::string refused = "<f.vmk:      2> *** ERROR *** Symbol value too long =>s0<=. Symbol ignored.\n";
   for (int time = 0; time < 2; ++time) {
     std::string text = "s0";
-    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 2), 0);
+    EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 2), 0);
     EXPECT_EQ(text, "s0");
-    EXPECT_NE(run.symGiveUp, 0);
+    EXPECT_NE(run.resolution.giveUp, 0);
   }
-  EXPECT_EQ(capture.Messages(), refused + refused);
+  EXPECT_EQ(run.Messages(), refused + refused);
 
-  PutSymbolInTable("s3", "ok", run.symbols, "f.vmk", 1);
+  PutSymbolInTable(run, "s3", "ok", run.symbols.plain, "f.vmk", 1);
   std::string text = "s0";
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 2), 1);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 2), 1);
   EXPECT_EQ(text, "okokokokokokokok");
 }
 
 TEST_F(Symbols, LongNamesAndValuesWork) {
-  CapturedRun capture;
+  CapturedRun run;
   std::string name(600, 'n');
   std::string value(5000, 'v');
-  Define({{name, value}, {"ref", "<&" + name + ".>"}});
+  Define(run, {{name, value}, {"ref", "<&" + name + ".>"}});
   std::string text = "ref";
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 1), 1);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 1), 1);
   EXPECT_EQ(text, "<" + value + ">");
 }
 
@@ -266,50 +266,50 @@ TEST_F(Symbols, LongNamesAndValuesWork) {
 // records: a value larger than a block, values that grow on redefinition
 // and enough records to fill several blocks must all keep their bytes.
 TEST_F(Symbols, RecordsNamesAndValuesSurviveTheBlocksTheyShare) {
-  CapturedRun capture;
+  CapturedRun run;
   const std::string huge(3u << 20, 'h');  // larger than the largest block
-  PutSymbolInTable("huge", huge, run.symbols, nullptr, 0);
+  PutSymbolInTable(run, "huge", huge, run.symbols.plain, nullptr, 0);
   for (int i = 0; i < 20000; ++i) {
     const std::string name = "long-symbol-name-" + std::to_string(i);
-    PutSymbolInTable(name, "value " + std::to_string(i), run.symbols, nullptr, 0);
+    PutSymbolInTable(run, name, "value " + std::to_string(i), run.symbols.plain, nullptr, 0);
   }
   std::string grown;
   for (int round = 0; round < 12; ++round) {
     grown.append(1u << round, static_cast<char>('a' + round));
-    PutSymbolInTable("grows", grown, run.symbols, nullptr, 0);
+    PutSymbolInTable(run, "grows", grown, run.symbols.plain, nullptr, 0);
   }
-  EXPECT_EQ(Value("huge"), huge);
-  EXPECT_EQ(Value("grows"), grown);
+  EXPECT_EQ(Value(run, "huge"), huge);
+  EXPECT_EQ(Value(run, "grows"), grown);
   for (int i = 0; i < 20000; i += 997) {
-    EXPECT_EQ(Value("long-symbol-name-" + std::to_string(i)), "value " + std::to_string(i));
+    EXPECT_EQ(Value(run, "long-symbol-name-" + std::to_string(i)), "value " + std::to_string(i));
   }
-  run.symbols.Clear();
-  EXPECT_EQ(Value("huge"), "<undefined>");
-  PutSymbolInTable("again", "after a clear", run.symbols, nullptr, 0);
-  EXPECT_EQ(Value("again"), "after a clear");
+  run.symbols.plain.Clear();
+  EXPECT_EQ(Value(run, "huge"), "<undefined>");
+  PutSymbolInTable(run, "again", "after a clear", run.symbols.plain, nullptr, 0);
+  EXPECT_EQ(Value(run, "again"), "after a clear");
 }
 
 // A name that no symbol answers to, at any step of its resolution, is
 // remembered as such with what it said: asked again, it says the same for a
 // fraction of the work, until a symbol changes.
 TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
-  CapturedRun capture;
-  run.allow_warnings = 1;
-  Define({{"other", "o"}});
+  CapturedRun run;
+  run.settings.allow_warnings = 1;
+  Define(run, {{"other", "o"}});
   // Fifteen references nested in each other, none defined: every level
   // tries the references inside its name again, 32 767 resolutions and as
   // many warnings in all.
   const std::string nested = std::string(15, '&') + "X" + std::string(15, '.');
   const std::string given = nested.substr(1, nested.size() - 2);  // as the scanner hands it
   auto resolve = [&](std::string* said, uint64_t* work) {
-    const size_t before = capture.Messages().size();
-    const uint64_t workBefore = run.work;
+    const size_t before = run.Messages().size();
+    const uint64_t workBefore = run.meter.work;
     std::string text = given;
-    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+    EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 3), 0);
     EXPECT_EQ(text, given);
-    EXPECT_EQ(run.symGiveUp, 0);
-    *said = capture.Messages().substr(before);
-    *work = run.work - workBefore;
+    EXPECT_EQ(run.resolution.giveUp, 0);
+    *said = run.Messages().substr(before);
+    *work = run.meter.work - workBefore;
   };
   std::string first, second;
   uint64_t firstWork = 0, secondWork = 0;
@@ -323,12 +323,12 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   // The second time only says again what the first said.
   EXPECT_LT(secondWork, 2 * second.size());
   EXPECT_LT(firstWork, 4 * first.size());
-  ExpectNoMarks();
+  ExpectNoMarks(run);
 
   // Once X is defined the name resolves anew.
-  Define({{"X", "other"}});
+  Define(run, {{"X", "other"}});
   std::string text = given;
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 3), 0);
   // "&X." gives o (X gives other, other gives o); the levels around it,
   // each not found as a whole, keep what their later references gave.
   EXPECT_EQ(text, std::string(12, '&') + "o" + std::string(12, '.'));
@@ -339,9 +339,9 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   {
     CapturedRun quiet;  // a fresh run: nothing learned, no -W
     std::string text = given;
-    const uint64_t before = run.work;
-    EXPECT_EQ(GetSymbolValue(text, "f.vmk", 3), 0);
-    EXPECT_LT(run.work - before, 64 * given.size());
+    const uint64_t before = quiet.meter.work;
+    EXPECT_EQ(GetSymbolValue(quiet, text, "f.vmk", 3), 0);
+    EXPECT_LT(quiet.meter.work - before, 64 * given.size());
     EXPECT_EQ(quiet.Messages(), "");
   }
 }
@@ -350,28 +350,28 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
 // or not at all: a name that fitted when it was learned but does not fit
 // where it is met again is resolved afresh, and gives up the same way.
 TEST_F(Symbols, LearnedNamesKeepTheDepthLimit) {
-  CapturedRun capture;
+  CapturedRun run;
   // Fifteen references nested in each other, undefined: learned at the
   // top, where they fit the depth limit of 250.
   const std::string nested = std::string(15, '&') + "X" + std::string(15, '.');
   std::string text = nested;
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 4), 0);
-  EXPECT_EQ(run.symGiveUp, 0);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 4), 0);
+  EXPECT_EQ(run.resolution.giveUp, 0);
   // The same reference met 241 levels down, at the end of a chain of
   // symbols, goes past the limit.
-  PutSymbolInTable("c0", nested, run.symbols, "f.vmk", 1);
+  PutSymbolInTable(run, "c0", nested, run.symbols.plain, "f.vmk", 1);
   for (int i = 1; i <= 240; ++i) {
-    PutSymbolInTable("c" + std::to_string(i), "&c" + std::to_string(i - 1) + ".", run.symbols,
+    PutSymbolInTable(run, "c" + std::to_string(i), "&c" + std::to_string(i - 1) + ".", run.symbols.plain,
                      "f.vmk", 1);
   }
   text = nested;  // learned afresh after the definitions
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 4), 0);
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 4), 0);
   text = "c240";
-  EXPECT_EQ(GetSymbolValue(text, "f.vmk", 5), 0);
-  EXPECT_EQ(run.symGiveUp, 1);
-  EXPECT_EQ(capture.Messages(),
+  EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 5), 0);
+  EXPECT_EQ(run.resolution.giveUp, 1);
+  EXPECT_EQ(run.Messages(),
             "<f.vmk:      5> *** ERROR *** Symbol nested too deeply =>c240<=. Symbol ignored.\n");
-  ExpectNoMarks();
+  ExpectNoMarks(run);
 }
 
 // A name whose resolution would find nothing (without -W), or whose first
@@ -422,31 +422,31 @@ TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
     std::string text, messages, line;
   };
   auto resolve = [&](const std::string& name, int warnings, bool leadBytes) {
-    auto start = [&] {
-      Define({{"a", "A"}, {"ab", ""}, {"b", "&a."}, {"&a.", "at"}, {"b.a", "dot"}});
-      PutSymbolInTable("ba", "macro", run.macSymbols, "f.vmk", 1);
-      run.allow_warnings = static_cast<int16_t>(warnings);
+    auto start = [&](Engine& run) {
+      Define(run, {{"a", "A"}, {"ab", ""}, {"b", "&a."}, {"&a.", "at"}, {"b.a", "dot"}});
+      PutSymbolInTable(run, "ba", "macro", run.symbols.macro, "f.vmk", 1);
+      run.settings.allow_warnings = static_cast<int16_t>(warnings);
       if (leadBytes) {
-        run.vectors[0] = 0x81;
-        run.vectors[1] = 0x9f;
+        run.settings.vectors[0] = 0x81;
+        run.settings.vectors[1] = 0x9f;
       }
     };
     Outcome outcome;
     {
-      CapturedRun capture;
-      start();
+      CapturedRun run;
+      start(run);
       outcome.text = name;
-      outcome.result = GetSymbolValue(outcome.text, "f.vmk", 3);
-      outcome.giveUp = run.symGiveUp;
-      outcome.messages = capture.Messages();
+      outcome.result = GetSymbolValue(run, outcome.text, "f.vmk", 3);
+      outcome.giveUp = run.resolution.giveUp;
+      outcome.messages = run.Messages();
     }
     {
-      CapturedRun capture;
-      start();
+      CapturedRun run;
+      start(run);
       std::string line = "x &" + name + ". y &&" + name + ".. z";
-      CheckForMacrosAndSymbols(line.data(), line.size(), "f.vmk", 3);
-      outcome.line = capture.Output();
-      outcome.messages += capture.Messages();
+      CheckForMacrosAndSymbols(run, line.data(), line.size(), "f.vmk", 3);
+      outcome.line = run.Output();
+      outcome.messages += run.Messages();
     }
     return outcome;
   };
@@ -470,17 +470,17 @@ TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
 TEST_F(Symbols, RenamedMacroSymbolsKeepListOrder) {
   for (int padding : {0, 20}) {
     SCOPED_TRACE(padding);
-    CapturedRun capture;
+    CapturedRun run;
     for (int i = 0; i < padding; ++i) {
-      PutSymbolInTable("p" + std::to_string(i), "pad", run.macSymbols, "f.vmk", 1);
+      PutSymbolInTable(run, "p" + std::to_string(i), "pad", run.symbols.macro, "f.vmk", 1);
     }
-    PutSymbolInTable("title", "first", run.macSymbols, "f.vmk", 1);
-    PutSymbolInTable("TITLE", "second", run.macSymbols, "f.vmk", 1);
-    PutSymbolInTable("Title", "third", run.macSymbols, "f.vmk", 1);
-    EXPECT_EQ(run.macSymbols.indexed, padding > 0);
-    SymbolEntry* first = FindSymbol("title");
-    SymbolEntry* second = FindSymbol("TITLE");
-    SymbolEntry* third = FindSymbol("Title");
+    PutSymbolInTable(run, "title", "first", run.symbols.macro, "f.vmk", 1);
+    PutSymbolInTable(run, "TITLE", "second", run.symbols.macro, "f.vmk", 1);
+    PutSymbolInTable(run, "Title", "third", run.symbols.macro, "f.vmk", 1);
+    EXPECT_EQ(run.symbols.macro.indexed, padding > 0);
+    SymbolEntry* first = FindSymbol(run, "title");
+    SymbolEntry* second = FindSymbol(run, "TITLE");
+    SymbolEntry* third = FindSymbol(run, "Title");
     ASSERT_TRUE(first && second && third);
     const struct {
       SymbolEntry* entry;
@@ -495,17 +495,17 @@ TEST_F(Symbols, RenamedMacroSymbolsKeepListOrder) {
         {first, "TITLE", "first"},
     };
     for (const auto& step : steps) {
-      run.macSymbols.Rename(step.entry, step.to);
-      EXPECT_EQ(Value("TITLE"), step.found) << step.to;
+      run.symbols.macro.Rename(step.entry, step.to);
+      EXPECT_EQ(Value(run, "TITLE"), step.found) << step.to;
     }
-    EXPECT_EQ(FindSymbol("lower"), nullptr);
-    EXPECT_EQ(FindSymbol("other"), second);
-    EXPECT_EQ(FindSymbol("gone"), third);
+    EXPECT_EQ(FindSymbol(run, "lower"), nullptr);
+    EXPECT_EQ(FindSymbol(run, "other"), second);
+    EXPECT_EQ(FindSymbol(run, "gone"), third);
     // A value stored under a name goes to the first record of that name.
-    PutSymbolInTable("TITLE", "replaced", run.macSymbols, "f.vmk", 1);
+    PutSymbolInTable(run, "TITLE", "replaced", run.symbols.macro, "f.vmk", 1);
     EXPECT_EQ(std::string(first->value), "replaced");
-    run.macSymbols.Clear();
-    EXPECT_EQ(Value("TITLE"), "<undefined>");
+    run.symbols.macro.Clear();
+    EXPECT_EQ(Value(run, "TITLE"), "<undefined>");
   }
 }
 

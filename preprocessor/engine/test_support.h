@@ -1,4 +1,4 @@
-// For unit tests: a fresh run-wide state whose output file and messages are
+// For unit tests: a fresh engine whose output file and messages are
 // captured in memory.
 #ifndef SCRIVEL_ENGINE_TEST_SUPPORT_H
 #define SCRIVEL_ENGINE_TEST_SUPPORT_H
@@ -11,28 +11,26 @@
 
 namespace scrivel {
 
-class CapturedRun {
+// An Engine, built for the test, that writes its output and its messages
+// to memory. A test names it `run`, as the engine's own functions do.
+class CapturedRun : public Engine {
  public:
   CapturedRun() {
-    ResetRunState();
-    run.outfile = outStream_ = open_memstream(&out_, &outLen_);
-    run.msgout = msgStream_ = open_memstream(&msg_, &msgLen_);
+    output.file = outStream_ = open_memstream(&out_, &outLen_);
+    diag.msgout = msgStream_ = open_memstream(&msg_, &msgLen_);
   }
-  // Closes its own streams, whatever the code under test did with
-  // run.outfile (RunScrivel opens and closes a file of its own).
   ~CapturedRun() {
     fclose(outStream_);
     fclose(msgStream_);
     free(out_);
     free(msg_);
-    ResetRunState();
   }
   CapturedRun(const CapturedRun&) = delete;
   CapturedRun& operator=(const CapturedRun&) = delete;
 
   // What was written to the output file so far.
   std::string Output() {
-    if (run.outfile == outStream_) FlushOut();
+    if (output.file == outStream_) FlushOut(*this);
     fflush(outStream_);
     return std::string(out_, outLen_);
   }

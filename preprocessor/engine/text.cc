@@ -6,7 +6,7 @@ namespace scrivel {
 
 namespace {
 
-constexpr int kMaxRanges = sizeof(run.vectors) / 2;
+constexpr int kMaxRanges = sizeof(Settings::vectors) / 2;
 
 inline bool IsPlainWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -15,12 +15,12 @@ inline bool IsOperator(unsigned char c) {
 }
 
 // Number of leading white-space bytes of `text`.
-size_t LeadingWhite(const char* text) {
+size_t LeadingWhite(const Engine& run, const char* text) {
   size_t n = 0;
   for (;;) {
     if (IsPlainWhite(static_cast<unsigned char>(text[n]))) {
       ++n;
-    } else if (IsDbcsBlank(text + n)) {
+    } else if (IsDbcsBlank(run, text + n)) {
       n += 2;
     } else {
       return n;
@@ -30,19 +30,19 @@ size_t LeadingWhite(const char* text) {
 
 }  // namespace
 
-int IsDBCSCharInTable(unsigned char c) {
+int IsDBCSCharInTable(const Engine& run, unsigned char c) {
   for (int i = 0; i < kMaxRanges; ++i) {
-    unsigned char first = run.vectors[2 * i];
-    unsigned char last = run.vectors[2 * i + 1];
+    unsigned char first = run.settings.vectors[2 * i];
+    unsigned char last = run.settings.vectors[2 * i + 1];
     if (first == 0 || last == 0) return 0;
     if (first <= c && c <= last) return 1;
   }
   return 0;
 }
 
-const char* strstr(const char* text, const char* pattern) {
+const char* strstr(const Engine& run, const char* text, const char* pattern) {
   if (*text == '\0') return nullptr;
-  if (LeadTableEmpty()) return ::strstr(text, pattern);
+  if (LeadTableEmpty(run)) return ::strstr(text, pattern);
   // Find each candidate with the library search, then walk the units from
   // the last known unit start up to it: a candidate that begins on a trail
   // byte is skipped, and the walk never has to start over.
@@ -51,38 +51,38 @@ const char* strstr(const char* text, const char* pattern) {
   for (;;) {
     const char* hit = ::strstr(from, pattern);
     if (!hit) return nullptr;
-    while (unit < hit) unit += UnitLength(unit);
+    while (unit < hit) unit += UnitLength(run, unit);
     if (unit == hit) return hit;
     from = unit;  // hit was a trail byte; go on at the next unit
     if (*from == '\0') return nullptr;
   }
 }
 
-char* strstr(char* text, const char* pattern) {
-  return const_cast<char*>(strstr(static_cast<const char*>(text), pattern));
+char* strstr(const Engine& run, char* text, const char* pattern) {
+  return const_cast<char*>(strstr(run, static_cast<const char*>(text), pattern));
 }
 
-void RemoveWhiteSpace(char* text) {
-  size_t n = LeadingWhite(text);
+void RemoveWhiteSpace(const Engine& run, char* text) {
+  size_t n = LeadingWhite(run, text);
   if (n) memmove(text, text + n, strlen(text + n) + 1);
 }
 
-void RemoveWhiteSpace(std::string& text) {
-  size_t n = LeadingWhite(text.c_str());
+void RemoveWhiteSpace(const Engine& run, std::string& text) {
+  size_t n = LeadingWhite(run, text.c_str());
   if (n) text.erase(0, n);
 }
 
-const char* FindNextWhiteSpace(const char* text) {
+const char* FindNextWhiteSpace(const Engine& run, const char* text) {
   const char* p = text;
   while (*p) {
-    if (IsPlainWhite(static_cast<unsigned char>(*p)) || IsDbcsBlank(p)) return p;
-    p += UnitLength(p);
+    if (IsPlainWhite(static_cast<unsigned char>(*p)) || IsDbcsBlank(run, p)) return p;
+    p += UnitLength(run, p);
   }
   return nullptr;
 }
 
-char* FindNextWhiteSpace(char* text) {
-  return const_cast<char*>(FindNextWhiteSpace(static_cast<const char*>(text)));
+char* FindNextWhiteSpace(const Engine& run, char* text) {
+  return const_cast<char*>(FindNextWhiteSpace(run, static_cast<const char*>(text)));
 }
 
 namespace {
@@ -90,10 +90,10 @@ namespace {
 // Where the token that begins at s[i] ends: the first operator or white
 // space outside quotes, or the end of the text. Sets *quoted when a quote
 // opens in the token.
-size_t TokenEnd(const char* s, size_t i, size_t size, bool* quoted) {
+size_t TokenEnd(const Engine& run, const char* s, size_t i, size_t size, bool* quoted) {
   const char* p = s + i;
   const char* end = s + size;
-  if (LeadTableEmpty()) {
+  if (LeadTableEmpty(run)) {
     // Every byte is a unit: jump from one byte that matters to the next.
     for (;;) {
       p = FindAny<'\'', '"', '+', '-', '*', '/', '(', ')', ' ', '\t', '\n', '\r'>(p, end);
@@ -107,8 +107,8 @@ size_t TokenEnd(const char* s, size_t i, size_t size, bool* quoted) {
   char quote = 0;  // the quote character of the open stretch, or 0
   while (s[i]) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (IsDBCSChar(c) && s[i + 1] != '\0') {
-      if (!quote && IsDbcsBlank(s + i)) break;
+    if (IsDBCSChar(run, c) && s[i + 1] != '\0') {
+      if (!quote && IsDbcsBlank(run, s + i)) break;
       i += 2;
       continue;
     }
@@ -130,45 +130,45 @@ size_t TokenEnd(const char* s, size_t i, size_t size, bool* quoted) {
 
 }  // namespace
 
-int GetNextToken(const char* text, std::string& out) {
-  std::string& buf = run.tokText;
+int GetNextToken(Engine& run, const char* text, std::string& out) {
+  std::string& buf = run.tokenizer.text;
   if (text) {
     buf.assign(text);
-    run.work += buf.size();  // the copy; each token adds its own stretch below
-    run.tokLen = static_cast<long>(buf.size());
-    run.tokPos = 0;
+    run.meter.work += buf.size();  // the copy; each token adds its own stretch below
+    run.tokenizer.len = static_cast<long>(buf.size());
+    run.tokenizer.pos = 0;
   }
   out.clear();
-  if (run.tokPos > run.tokLen) return kNoToken;
+  if (run.tokenizer.pos > run.tokenizer.len) return kNoToken;
 
   // The white space before the token is passed over. (Positions stay within
   // the text as given, so the end is noticed exactly as before: tokPos
   // passes tokLen only once the text is used up.)
-  size_t start = static_cast<size_t>(run.tokPos);
+  size_t start = static_cast<size_t>(run.tokenizer.pos);
   if (start > buf.size()) start = buf.size();
   const char* s = buf.c_str();
-  start += LeadingWhite(s + start);
+  start += LeadingWhite(run, s + start);
 
   bool quoted = false;
-  const size_t i = TokenEnd(s, start, buf.size(), &quoted);
-  run.work += i - static_cast<size_t>(run.tokPos < 0 ? 0 : run.tokPos) + 1;
+  const size_t i = TokenEnd(run, s, start, buf.size(), &quoted);
+  run.meter.work += i - static_cast<size_t>(run.tokenizer.pos < 0 ? 0 : run.tokenizer.pos) + 1;
   const int result = quoted ? kQuotedToken : kPlainToken;
 
   unsigned char stop = static_cast<unsigned char>(s[i]);
   if (stop == '\0') {
     out.assign(s + start, i - start);
-    run.tokPos = run.tokLen + 1;  // nothing follows the end of the text
+    run.tokenizer.pos = run.tokenizer.len + 1;  // nothing follows the end of the text
   } else if (IsOperator(stop)) {
     if (i == start) {
       out.assign(1, static_cast<char>(stop));
-      run.tokPos = static_cast<long>(i + 1);
+      run.tokenizer.pos = static_cast<long>(i + 1);
       return kOperatorToken;
     }
     out.assign(s + start, i - start);
-    run.tokPos = static_cast<long>(i);  // the operator is the next token
+    run.tokenizer.pos = static_cast<long>(i);  // the operator is the next token
   } else {
     out.assign(s + start, i - start);
-    run.tokPos = static_cast<long>(i + (IsPlainWhite(stop) ? 1 : 2));
+    run.tokenizer.pos = static_cast<long>(i + (IsPlainWhite(stop) ? 1 : 2));
   }
   return out.empty() ? kNoToken : result;
 }

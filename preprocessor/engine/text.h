@@ -1,5 +1,5 @@
 // Text routines that all of scrivel uses. They understand double-byte
-// character sets: a lead byte (by the table in run.vectors) and the byte
+// character sets: a lead byte (by the table in run.settings.vectors) and the byte
 // after it form one unit, and a trail byte is never taken for a quote, a
 // separator, a reference character or the start of a match.
 #ifndef SCRIVEL_ENGINE_TEXT_H
@@ -19,21 +19,21 @@ namespace scrivel {
 
 // True when the lead-byte table holds no range, so every byte is a unit of
 // its own and the plain single-byte routines apply.
-inline bool LeadTableEmpty() { return run.vectors[0] == 0 || run.vectors[1] == 0; }
+inline bool LeadTableEmpty(const Engine& run) { return run.settings.vectors[0] == 0 || run.settings.vectors[1] == 0; }
 
 // The walk over the table's ranges; IsDBCSChar skips it for an empty table.
-int IsDBCSCharInTable(unsigned char c);
+int IsDBCSCharInTable(const Engine& run, unsigned char c);
 
 // 1 if the byte lies in a range of the lead-byte table, else 0. Called for
 // nearly every byte scrivel scans, so the common single-byte case costs one
 // test here.
-inline int IsDBCSChar(unsigned char c) { return LeadTableEmpty() ? 0 : IsDBCSCharInTable(c); }
+inline int IsDBCSChar(const Engine& run, unsigned char c) { return LeadTableEmpty(run) ? 0 : IsDBCSCharInTable(run, c); }
 
 // The standard search's contract, but a match must begin at the start of a
 // unit. Used in place of the standard routine for every search in scrivel.
 // An empty text gives nullptr.
-const char* strstr(const char* text, const char* pattern);
-char* strstr(char* text, const char* pattern);
+const char* strstr(const Engine& run, const char* text, const char* pattern);
+char* strstr(const Engine& run, char* text, const char* pattern);
 
 // The first of the bytes C... in [p, end), or `end`. Byte by byte, so it
 // is for single-byte text, or for bytes that never follow a lead byte.
@@ -141,31 +141,31 @@ inline LineSurvey SurveyLine(const char* p, const char* end) {
 }
 
 // Removes the leading white space (blank, tab, LF, CR, double-byte blank).
-void RemoveWhiteSpace(char* text);
-void RemoveWhiteSpace(std::string& text);
+void RemoveWhiteSpace(const Engine& run, char* text);
+void RemoveWhiteSpace(const Engine& run, std::string& text);
 
 // The first white-space unit, or nullptr.
-const char* FindNextWhiteSpace(const char* text);
-char* FindNextWhiteSpace(char* text);
+const char* FindNextWhiteSpace(const Engine& run, const char* text);
+char* FindNextWhiteSpace(const Engine& run, char* text);
 
 // Length of the unit starting at `p` (not at the terminator): 2 for a lead
 // byte followed by a trail byte, else 1. A lead byte right before the
 // terminator is a unit of its own, so no scan ever steps over the end.
-inline size_t UnitLength(const char* p) {
-  return (IsDBCSChar(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1;
+inline size_t UnitLength(const Engine& run, const char* p) {
+  return (IsDBCSChar(run, static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1;
 }
 
 // True when `p` starts the double-byte blank (0x81 0x40 with 0x81 a lead
 // byte).
-inline bool IsDbcsBlank(const char* p) {
-  return static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40 && IsDBCSChar(0x81);
+inline bool IsDbcsBlank(const Engine& run, const char* p) {
+  return static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40 && IsDBCSChar(run, 0x81);
 }
 
 // Drops the last character of a non-empty text, where the rules drop a
 // line end: a line feed goes with the CR before it, so a source with CRLF
 // line ends gives what its LF form gives.
 template <typename String>
-void DropLastCharacter(String& text) {
+void DropLastCharacter(const Engine& run, String& text) {
   const bool feed = text.back() == '\n';
   text.pop_back();
   if (feed && !text.empty() && text.back() == '\r') text.pop_back();
@@ -189,8 +189,8 @@ enum : int {
 
 // Starts tokenizing `text` (which is copied; the caller's text never
 // changes), or continues the last text when `text` is nullptr. The token
-// goes to `out`. One shared state for the whole run (see RunState).
-int GetNextToken(const char* text, std::string& out);
+// goes to `out`. One shared state for the whole run (run.tokenizer).
+int GetNextToken(Engine& run, const char* text, std::string& out);
 
 }  // namespace scrivel
 

@@ -16,40 +16,40 @@ class DbcsText : public ::testing::Test {
  protected:
   void SetUp() override {
     const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-    memcpy(run.vectors, table, sizeof table);
+    memcpy(run.settings.vectors, table, sizeof table);
   }
-  CapturedRun capture_;
+  CapturedRun run;
 };
 
 TEST(LeadBytes, TableRangesAndEnd) {
-  CapturedRun capture;
-  EXPECT_EQ(IsDBCSChar(0x81), 0) << "empty table";
+  CapturedRun run;
+  EXPECT_EQ(IsDBCSChar(run, 0x81), 0) << "empty table";
   const unsigned char table[] = {0x81, 0x9F, 0xE0, 0xE0, 0xF0, 0, 0xF1, 0xF2};
-  memcpy(run.vectors, table, sizeof table);
-  EXPECT_EQ(IsDBCSChar(0x80), 0);
-  EXPECT_EQ(IsDBCSChar(0x81), 1);
-  EXPECT_EQ(IsDBCSChar(0x9F), 1);
-  EXPECT_EQ(IsDBCSChar(0xA0), 0);
-  EXPECT_EQ(IsDBCSChar(0xE0), 1);
-  EXPECT_EQ(IsDBCSChar(0xF1), 0) << "the pair with a 0 byte ends the table";
-  EXPECT_EQ(IsDBCSChar(0), 0);
+  memcpy(run.settings.vectors, table, sizeof table);
+  EXPECT_EQ(IsDBCSChar(run, 0x80), 0);
+  EXPECT_EQ(IsDBCSChar(run, 0x81), 1);
+  EXPECT_EQ(IsDBCSChar(run, 0x9F), 1);
+  EXPECT_EQ(IsDBCSChar(run, 0xA0), 0);
+  EXPECT_EQ(IsDBCSChar(run, 0xE0), 1);
+  EXPECT_EQ(IsDBCSChar(run, 0xF1), 0) << "the pair with a 0 byte ends the table";
+  EXPECT_EQ(IsDBCSChar(run, 0), 0);
   // A table filled to its last pair has no end marker and must still stop.
-  memset(run.vectors, 0xC0, sizeof run.vectors);
-  EXPECT_EQ(IsDBCSChar(0xC0), 1);
-  EXPECT_EQ(IsDBCSChar(0), 0);
-  EXPECT_EQ(IsDBCSChar(0xC1), 0);
+  memset(run.settings.vectors, 0xC0, sizeof run.settings.vectors);
+  EXPECT_EQ(IsDBCSChar(run, 0xC0), 1);
+  EXPECT_EQ(IsDBCSChar(run, 0), 0);
+  EXPECT_EQ(IsDBCSChar(run, 0xC1), 0);
 }
 
 TEST(PlainText, SearchAndWhiteSpaceActAsSingleByte) {
-  CapturedRun capture;
+  CapturedRun run;
   const char text[] = "ab\x82xcd\x81\x40z";
-  EXPECT_EQ(strstr(text, "x"), text + 3);
-  EXPECT_EQ(strstr(text, "cd"), text + 4);
-  EXPECT_EQ(strstr(text, "q"), nullptr);
-  EXPECT_EQ(strstr("", ""), nullptr) << "an empty text gives none";
-  EXPECT_EQ(FindNextWhiteSpace(text), nullptr) << "0x81 0x40 is two plain bytes";
+  EXPECT_EQ(strstr(run, text, "x"), text + 3);
+  EXPECT_EQ(strstr(run, text, "cd"), text + 4);
+  EXPECT_EQ(strstr(run, text, "q"), nullptr);
+  EXPECT_EQ(strstr(run, "", ""), nullptr) << "an empty text gives none";
+  EXPECT_EQ(FindNextWhiteSpace(run, text), nullptr) << "0x81 0x40 is two plain bytes";
   char white[] = "\x81\x40x";
-  RemoveWhiteSpace(white);
+  RemoveWhiteSpace(run, white);
   EXPECT_STREQ(white, "\x81\x40x");
 }
 
@@ -70,7 +70,7 @@ TEST_F(DbcsText, SearchNeverMatchesOnATrailByte) {
       {"abc", "", 0},
   };
   for (const Case& c : cases) {
-    const char* hit = strstr(c.text, c.pattern);
+    const char* hit = strstr(run, c.text, c.pattern);
     long got = hit ? hit - c.text : -1;
     EXPECT_EQ(got, c.want) << "text " << testing::PrintToString(std::string(c.text))
                            << " pattern " << c.pattern;
@@ -79,33 +79,33 @@ TEST_F(DbcsText, SearchNeverMatchesOnATrailByte) {
 
 TEST_F(DbcsText, WhiteSpaceRoutinesKnowTheDoubleByteBlank) {
   const char text[] = "ab\x81\x40" "cd";
-  EXPECT_EQ(FindNextWhiteSpace(text), text + 2);
-  EXPECT_EQ(FindNextWhiteSpace("\x82 \x82\t"), nullptr) << "trail bytes are no white space";
-  EXPECT_EQ(FindNextWhiteSpace("x\x82"), nullptr) << "lead byte before the end";
+  EXPECT_EQ(FindNextWhiteSpace(run, text), text + 2);
+  EXPECT_EQ(FindNextWhiteSpace(run, "\x82 \x82\t"), nullptr) << "trail bytes are no white space";
+  EXPECT_EQ(FindNextWhiteSpace(run, "x\x82"), nullptr) << "lead byte before the end";
 
   char lead[] = " \t\r\n\x81\x40 \x82\x40z";
-  RemoveWhiteSpace(lead);
+  RemoveWhiteSpace(run, lead);
   EXPECT_STREQ(lead, "\x82\x40z") << "another double-byte character stops";
   std::string s = "\x81\x40\x81\x40 x y";
-  RemoveWhiteSpace(s);
+  RemoveWhiteSpace(run, s);
   EXPECT_EQ(s, "x y");
   char none[] = "x  ";
-  RemoveWhiteSpace(none);
+  RemoveWhiteSpace(run, none);
   EXPECT_STREQ(none, "x  ");
 }
 
 using Tokens = std::vector<std::pair<std::string, int>>;
 
-Tokens Tokenize(const char* text) {
+Tokens Tokenize(Engine& run, const char* text) {
   Tokens got;
   std::string token;
-  int result = GetNextToken(text, token);
+  int result = GetNextToken(run, text, token);
   while (result != kNoToken) {
     got.emplace_back(token, result);
-    result = GetNextToken(nullptr, token);
+    result = GetNextToken(run, nullptr, token);
   }
   EXPECT_EQ(token, "") << "the closing call empties the token";
-  EXPECT_EQ(GetNextToken(nullptr, token), kNoToken) << "further calls keep giving 0";
+  EXPECT_EQ(GetNextToken(run, nullptr, token), kNoToken) << "further calls keep giving 0";
   return got;
 }
 
@@ -169,7 +169,7 @@ TEST(PlainText, SurveyLineSeesOnlyWhatComesBeforeTheLineEnd) {
 }
 
 TEST(Tokenizer, SplitsWordsOperatorsAndQuotes) {
-  CapturedRun capture;
+  CapturedRun run;
   struct Case {
     const char* text;
     Tokens want;
@@ -189,40 +189,40 @@ TEST(Tokenizer, SplitsWordsOperatorsAndQuotes) {
       {"\x81\x40x", {{"\x81\x40x", 1}}},  // empty table: plain bytes
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Tokenize(c.text), c.want) << "text " << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(Tokenize(run, c.text), c.want) << "text " << testing::PrintToString(std::string(c.text));
   }
 }
 
 TEST_F(DbcsText, TokenizerStepsOverDoubleByteCharacters) {
-  EXPECT_EQ(Tokenize("ab\x81\x40" "cd"), (Tokens{{"ab", 1}, {"cd", 1}}));
-  EXPECT_EQ(Tokenize("\x81\x40\x81\x40x"), (Tokens{{"x", 1}}));
+  EXPECT_EQ(Tokenize(run, "ab\x81\x40" "cd"), (Tokens{{"ab", 1}, {"cd", 1}}));
+  EXPECT_EQ(Tokenize(run, "\x81\x40\x81\x40x"), (Tokens{{"x", 1}}));
   // Trail bytes equal to a quote, an operator or a blank do not count.
-  EXPECT_EQ(Tokenize("\x82'a \x82+b \x82 c"), (Tokens{{"\x82'a", 1}, {"\x82+b", 1}, {"\x82 c", 1}}));
+  EXPECT_EQ(Tokenize(run, "\x82'a \x82+b \x82 c"), (Tokens{{"\x82'a", 1}, {"\x82+b", 1}, {"\x82 c", 1}}));
   // Inside quotes the double-byte blank is part of the token.
-  EXPECT_EQ(Tokenize("t='a\x81\x40" "b' z"), (Tokens{{"t='a\x81\x40" "b'", 2}, {"z", 1}}));
-  EXPECT_EQ(Tokenize("x\x82"), (Tokens{{"x\x82", 1}}));
+  EXPECT_EQ(Tokenize(run, "t='a\x81\x40" "b' z"), (Tokens{{"t='a\x81\x40" "b'", 2}, {"z", 1}}));
+  EXPECT_EQ(Tokenize(run, "x\x82"), (Tokens{{"x\x82", 1}}));
 }
 
 TEST(Tokenizer, LeavesTheCallersTextAloneAndRestartsOnNewText) {
-  CapturedRun capture;
+  CapturedRun run;
   char text[] = "  one two";
   std::string token;
-  EXPECT_EQ(GetNextToken(text, token), kPlainToken);
+  EXPECT_EQ(GetNextToken(run, text, token), kPlainToken);
   EXPECT_EQ(token, "one");
   EXPECT_STREQ(text, "  one two");
-  EXPECT_EQ(GetNextToken("fresh", token), kPlainToken);
+  EXPECT_EQ(GetNextToken(run, "fresh", token), kPlainToken);
   EXPECT_EQ(token, "fresh");
-  EXPECT_EQ(GetNextToken(nullptr, token), kNoToken);
+  EXPECT_EQ(GetNextToken(run, nullptr, token), kNoToken);
 }
 
 TEST(Tokenizer, LongTokensAreKeptWhole) {
-  CapturedRun capture;
+  CapturedRun run;
   std::string value(3000, 'v');
   std::string text = "text='" + value + "' next";
   std::string token;
-  EXPECT_EQ(GetNextToken(text.c_str(), token), kQuotedToken);
+  EXPECT_EQ(GetNextToken(run, text.c_str(), token), kQuotedToken);
   EXPECT_EQ(token, "text='" + value + "'");
-  EXPECT_EQ(GetNextToken(nullptr, token), kPlainToken);
+  EXPECT_EQ(GetNextToken(run, nullptr, token), kPlainToken);
   EXPECT_EQ(token, "next");
 }
 

@@ -1,6 +1,6 @@
 // The bound on the engine's work that the fuzz targets and the unit tests
 // hold every run to: each step of scanning, copying and lookup is counted in
-// run.work, and it must stay within a fixed multiple of the text the engine
+// run.meter.work, and it must stay within a fixed multiple of the text the engine
 // was handed, the text resolutions inserted, and what the run wrote (output
 // and messages). A loop that goes over the same text again for each of its
 // parts breaks the bound on a long enough text, however fast it is on short
@@ -22,8 +22,8 @@ constexpr uint64_t kWorkPerByte = 64;
 constexpr uint64_t kWorkFloor = uint64_t{1} << 16;
 
 // What the run may have spent, given the bytes it wrote.
-inline uint64_t WorkAllowed(uint64_t written) {
-  return kWorkPerByte * (run.textIn + run.symInserted + written) + kWorkFloor;
+inline uint64_t WorkAllowed(const Engine& run, uint64_t written) {
+  return kWorkPerByte * (run.meter.textIn + run.meter.inserted + written) + kWorkFloor;
 }
 
 }  // namespace scrivel

@@ -109,18 +109,18 @@ Measure RunShape(const Shape& shape, long n) {
   const std::string in = std::string(folder) + "/in.scr";
   const std::string out = std::string(folder) + "/out.vel";
   std::ofstream(in, std::ios::binary) << shape.document(n);
-  CapturedRun capture;
+  CapturedRun run;
   std::vector<std::string> args = {"scrivel", in, out};
   if (shape.warnings) args.push_back("-W");
   for (const std::string& d : shape.defines(n)) args.push_back(d);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  EXPECT_EQ(RunScrivel(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_EQ(RunScrivel(run, static_cast<int>(argv.size()), argv.data()), 0);
   std::ifstream written(out, std::ios::binary | std::ios::ate);
-  const uint64_t bytes = static_cast<uint64_t>(written.tellg()) + capture.Messages().size();
+  const uint64_t bytes = static_cast<uint64_t>(written.tellg()) + run.Messages().size();
   std::system(("rm -rf '" + std::string(folder) + "'").c_str());
-  const uint64_t text = run.textIn + run.symInserted + bytes;
-  return {run.work, WorkAllowed(bytes), static_cast<double>(run.work) / static_cast<double>(text)};
+  const uint64_t text = run.meter.textIn + run.meter.inserted + bytes;
+  return {run.meter.work, WorkAllowed(run, bytes), static_cast<double>(run.meter.work) / static_cast<double>(text)};
 }
 
 TEST(WorkBound, StaysProportionalOnHostileShapes) {
@@ -143,18 +143,18 @@ TEST(WorkBound, StaysProportionalOnHostileShapes) {
 // double-byte text too, where a search steps from unit to unit.
 TEST(WorkBound, LongValuesOfDoubleByteTextStayProportional) {
   auto perByte = [](size_t amps) {
-    CapturedRun capture;
+    CapturedRun run;
     const unsigned char sjis[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-    memcpy(run.vectors, sjis, sizeof sjis);
+    memcpy(run.settings.vectors, sjis, sizeof sjis);
     std::string value;
     for (size_t i = 0; i < amps; ++i) value += i % 3 ? "&" : "&\x81\x2e";  // a lead byte before "."
-    PutSymbolInTable("v", value, run.symbols, "f", 1);
-    PutSymbolInTable("w", "&v.&v.", run.symbols, "f", 1);
-    const uint64_t before = run.work;
+    PutSymbolInTable(run, "v", value, run.symbols.plain, "f", 1);
+    PutSymbolInTable(run, "w", "&v.&v.", run.symbols.plain, "f", 1);
+    const uint64_t before = run.meter.work;
     std::string text = "w";
-    EXPECT_EQ(GetSymbolValue(text, "f", 1), 1);
+    EXPECT_EQ(GetSymbolValue(run, text, "f", 1), 1);
     EXPECT_EQ(text, value + value);
-    return static_cast<double>(run.work - before) / static_cast<double>(value.size());
+    return static_cast<double>(run.meter.work - before) / static_cast<double>(value.size());
   };
   const double small = perByte(500);
   const double large = perByte(8000);
@@ -172,12 +172,12 @@ TEST(WorkBound, NamesThatCollideUnderOneSeedSpreadUnderAnother) {
     if ((HashName(name, 0) & kMask) == home) names.push_back(name);
   }
   auto defineAll = [&](uint64_t seed) {
-    CapturedRun capture;
-    SeedNameHash(seed);
-    const uint64_t before = run.work;
-    for (const std::string& name : names) PutSymbolInTable(name, "v", run.symbols, "f", 1);
-    for (const std::string& name : names) EXPECT_NE(FindSymbol(name), nullptr);
-    return run.work - before;
+    CapturedRun run;
+    run.symbols.hashSeed = seed;  // while both lists are empty
+    const uint64_t before = run.meter.work;
+    for (const std::string& name : names) PutSymbolInTable(run, name, "v", run.symbols.plain, "f", 1);
+    for (const std::string& name : names) EXPECT_NE(FindSymbol(run, name), nullptr);
+    return run.meter.work - before;
   };
   const uint64_t crafted = defineAll(0);
   const uint64_t seeded = defineAll(0x5eed5eed5eedull);
@@ -186,9 +186,8 @@ TEST(WorkBound, NamesThatCollideUnderOneSeedSpreadUnderAnother) {
 
   // A fresh run has a seed of its own.
   CapturedRun one;
-  const uint64_t first = run.hashSeed;
   CapturedRun two;
-  EXPECT_NE(run.hashSeed, first);
+  EXPECT_NE(one.symbols.hashSeed, two.symbols.hashSeed);
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ int main() {
           line[pos] = static_cast<char>(byte);
           WriteFile(input, kPrelude + line + kTrailer);
           const char* argv[] = {"scrivel", input.c_str(), output.c_str(), "-W"};
-          scrivel::run.msgout = sink;
-          const int code = scrivel::RunScrivel(4, argv);
+          scrivel::Engine run;
+          run.diag.msgout = sink;
+          const int code = scrivel::RunScrivel(run, 4, argv);
           ++runs;
           const std::string out = ReadFile(output);
           const bool ended = out.size() >= 4 && out.compare(out.size() - 4, 4, "END\n") == 0;
