@@ -136,6 +136,8 @@ int EvaluateValue(Engine& run, int32_t* value, std::string& token, const char* f
 // One define file being read: its name for messages and its conditional
 // levels, which never reach into an including or included file.
 struct DefineReader {
+  explicit DefineReader(Engine& engine) : run(engine) {}
+
   Engine& run;
   std::string name;
   long line = 0;

@@ -110,17 +110,17 @@ constexpr OptionForm kOptions[] = {
        return next;
      }},
     {"MF", kDashOnly, Operand::kGluedOrNext,
-     [](Engine& run, CommandLine& line, const char* value, int, const char* const*, int next) {
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
        line.depFile = value;
        return next;
      }},
     {"MT", kDashOnly, Operand::kGluedOrNext,
-     [](Engine& run, CommandLine& line, const char* value, int, const char* const*, int next) {
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
        line.depTargets.emplace_back(value);
        return next;
      }},
     {"MP", kDashOnly, Operand::kNone,
-     [](Engine& run, CommandLine& line, const char*, int, const char* const*, int next) {
+     [](Engine&, CommandLine& line, const char*, int, const char* const*, int next) {
        line.depPhony = true;
        return next;
      }},

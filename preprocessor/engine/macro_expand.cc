@@ -139,7 +139,7 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
     // The last line gives up its line end, so whatever follows the
     // reference on the calling line continues it. A CR before the line
     // feed is part of the line end.
-    if (i + 1 == count && !work.empty()) DropLastCharacter(run, work);
+    if (i + 1 == count && !work.empty()) DropLastCharacter(work);
     CheckForMacrosAndSymbols(run, work.data(), strlen(work.c_str()), file, line);
   }
 

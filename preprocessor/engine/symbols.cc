@@ -746,7 +746,7 @@ int SetSymbol(Engine& run, const char* args, const char* file, long line) {
   // of the line. A text word
   // that is only "text='" (a last line without a line end) gives the
   // empty value.
-  DropLastCharacter(run, textWord);
+  DropLastCharacter(textWord);
   const std::string_view value =
       textWord.size() > 6 ? std::string_view(textWord).substr(6) : std::string_view();
   PutSymbolInTable(run, std::string_view(symbolWord).substr(7), value, run.symbols.plain, file, line);

@@ -165,7 +165,7 @@ inline bool IsDbcsBlank(const Engine& run, const char* p) {
 // line end: a line feed goes with the CR before it, so a source with CRLF
 // line ends gives what its LF form gives.
 template <typename String>
-void DropLastCharacter(const Engine& run, String& text) {
+void DropLastCharacter(String& text) {
   const bool feed = text.back() == '\n';
   text.pop_back();
   if (feed && !text.empty() && text.back() == '\r') text.pop_back();
