@@ -42,6 +42,19 @@ long namedExport(const char* name, const char* nameEnd, const char* ordinal, con
   return to - out;
 }
 
+// The export line without its " ,": "'" name "'." ordinal field.
+long exportBody(const char* line, long length, char* out) {
+  const void* nul = std::memchr(line, '\0', static_cast<size_t>(length));
+  const char* end = nul != nullptr ? static_cast<const char*>(nul) : line + length;
+  const char* name = line;
+  while (name < end && *name == ' ') ++name;
+  const auto rest = static_cast<size_t>(end - name);
+  const char* at = static_cast<const char*>(memrchr(name, '@', rest));
+  if (at == nullptr) return -1;
+  const char* blank = static_cast<const char*>(std::memchr(name, ' ', rest));
+  return namedExport(name, blank != nullptr ? blank : at, at + 1, end, out);
+}
+
 // Blanks of the whole module-definition language; the old form knows only
 // the space.
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -132,24 +145,6 @@ long fullExportBody(const char* entry, long length, char* out) {
   }
   return -1;
 }
-
-
-namespace {
-
-// The export line without its " ,": "'" name "'." ordinal field.
-long exportBody(const char* line, long length, char* out) {
-  const void* nul = std::memchr(line, '\0', static_cast<size_t>(length));
-  const char* end = nul != nullptr ? static_cast<const char*>(nul) : line + length;
-  const char* name = line;
-  while (name < end && *name == ' ') ++name;
-  const auto rest = static_cast<size_t>(end - name);
-  const char* at = static_cast<const char*>(memrchr(name, '@', rest));
-  if (at == nullptr) return -1;
-  const char* blank = static_cast<const char*>(std::memchr(name, ' ', rest));
-  return namedExport(name, blank != nullptr ? blank : at, at + 1, end, out);
-}
-
-}  // namespace
 
 long exportLine(const char* line, long length, char* out) {
   const long size = exportBody(line, length, out);
