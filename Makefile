@@ -47,7 +47,8 @@ test:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST) --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The three programs only: no test, fuzz or benchmark program.
+# The three programs only: no test, fuzz or benchmark program, and no need
+# for GoogleTest.
 demo:
 	bash scripts/check-deps.sh demo
 	$(CONFIGURE)
@@ -62,9 +63,12 @@ release:
 install: release
 	DESTDIR='$(DESTDIR)' $(CMAKE) --install $(BUILD) --prefix '$(PREFIX)' --strip
 
+# The package's own folder goes with everything in it (such as a file an
+# older release installed there); folders that other packages share, such
+# as bin/ and share/man/man1/, stay.
 uninstall:
 	rm -f $(addprefix '$(DESTDIR)$(PREFIX)'/,$(INSTALLED))
-	rmdir '$(DESTDIR)$(PREFIX)/share/doc/velmark-tools' 2>/dev/null || true
+	rm -rf '$(DESTDIR)$(PREFIX)/share/doc/velmark-tools'
 
 package: release
 	cd $(BUILD) && cpack -G DEB

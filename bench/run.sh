@@ -14,6 +14,8 @@
 #                   only the hostile group: inputs that once made scrivel
 #                   quadratic or exponential, each against a benign input
 #                   of the same size and shape
+#   BENCH_ONLY=converters
+#                   only quillet and tallier against their peers
 #
 # Figures depend on what else the machine is doing: the load average is
 # printed before and after, and a ratio is only meaningful within one run.
@@ -24,6 +26,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=$BUILD/bin
 DATA=$BUILD/bench-data
 PEERS=$HERE/peers
+# quillet's three substitutions, for perl -pe.
+PERL_ESCAPE='s/&/&amp./g; s/:/&colon./g; s/#/&numsign./g'
 
 for program in scrivel quillet tallier bench_gen bench_line_writes; do
   [ -x "$BIN/$program" ] || { echo "bench: $BIN/$program is missing; build first (make build)" >&2; exit 2; }
@@ -56,12 +60,12 @@ command -v clang >/dev/null && have_clang=1
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
   DOC_SMALL=10000 DOC_BIG=100000 SYMS=1000 SYMS_FEW=10 SYMS_MANY=10000
   HDR_HALF=5000 HDR=10000 HDR_DOUBLE=20000
-  FILES=200 TREE_BYTES=1700000 EXPORTS=100000
+  FILES=200 TREE_BYTES=1700000 EXPORTS=100000 BIG_LINES=100000
   RUNS=${BENCH_RUNS:-3} SLOW_RUNS=2
 else
   DOC_SMALL=100000 DOC_BIG=1000000 SYMS=1000 SYMS_FEW=10 SYMS_MANY=100000
   HDR_HALF=50000 HDR=100000 HDR_DOUBLE=200000
-  FILES=2000 TREE_BYTES=17000000 EXPORTS=1000000
+  FILES=2000 TREE_BYTES=17000000 EXPORTS=1000000 BIG_LINES=1000000
   RUNS=${BENCH_RUNS:-10} SLOW_RUNS=3
 fi
 HOSTILE_SCALE=1
@@ -73,9 +77,27 @@ SEED=1
 
 mkdir -p "$DATA"
 cd "$DATA"
-if [ "$ONLY" != hostile ]; then
+# One source of BIG_LINES lines, made of the tree's files over and over.
+make_big_source() {
+  local all rounds=()
+  all=$(cat src/* | wc -l)
+  for _ in $(seq 1 $((BIG_LINES / all + 1))); do rounds+=(src/*); done
+  awk -v n="$BIG_LINES" '{ print } ++c == n { exit }' "${rounds[@]}" > big.c
+}
+if [ "$ONLY" = converters ]; then
+  # The converters' inputs alone, beside whatever else is there.
+  stamp="converters-1 $FILES $TREE_BYTES $EXPORTS $BIG_LINES $SEED $(cksum < "$BIN/bench_gen")"
+  if [ "$(cat stamp-converters 2>/dev/null)" != "$stamp" ]; then
+    echo "bench: generating the converters' inputs in $DATA"
+    rm -rf src EXPORTS.DEF big.c
+    "$BIN/bench_gen" tree "$FILES" "$TREE_BYTES" "$SEED" src
+    "$BIN/bench_gen" exports "$EXPORTS" "$SEED" EXPORTS.DEF
+    make_big_source
+    echo "$stamp" > stamp-converters
+  fi
+elif [ "$ONLY" != hostile ]; then
 # Regenerate only when the sizes or the generator changed.
-stamp="inputs-2 $DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
+stamp="inputs-3 $BIG_LINES $DOC_SMALL $DOC_BIG $SYMS $SYMS_FEW $SYMS_MANY $HDR_HALF $HDR $HDR_DOUBLE $FILES $TREE_BYTES $EXPORTS $SEED $(cksum < "$BIN/bench_gen")"
 if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   echo "bench: generating inputs in $DATA"
   rm -rf ./*
@@ -100,16 +122,19 @@ if [ "$(cat stamp 2>/dev/null)" != "$stamp" ]; then
   done
   "$BIN/bench_gen" tree "$FILES" "$TREE_BYTES" "$SEED" src
   "$BIN/bench_gen" exports "$EXPORTS" "$SEED" EXPORTS.DEF
+  make_big_source
   echo "$stamp" > stamp
 fi
 fi
 # After the ordinary inputs, whose regeneration empties the folder.
+if [ "$ONLY" != converters ]; then
 hostile_stamp="hostile-1 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
 if [ "$(cat hostile/stamp 2>/dev/null)" != "$hostile_stamp" ]; then
   echo "bench: generating hostile inputs in $DATA/hostile"
   rm -rf hostile
   "$BIN/bench_gen" hostile "$HOSTILE_SCALE" hostile
   echo "$hostile_stamp" > hostile/stamp
+fi
 fi
 mkdir -p out
 
@@ -148,18 +173,23 @@ if [ "$ONLY" != hostile ]; then
 
 echo
 echo "== inputs"
+if [ -z "$ONLY" ]; then
 printf '  document        %8s lines  %5s MB  %s symbols (doc-big.scr)\n' "$(lines doc-big.scr)" "$(size_mb doc-big.scr)" "$SYMS"
 printf '  small document  %8s lines  %5s MB  %s symbols (doc-small.scr)\n' "$(lines doc-small.scr)" "$(size_mb doc-small.scr)" "$SYMS"
 printf '  few / many      %s and %s symbols over the same %s-line body\n' "$SYMS_FEW" "$SYMS_MANY" "$DOC_BIG"
 printf '  headers         %s, %s and %s #define lines\n' "$(grep -c '^#define' "defs-$HDR_HALF.h")" "$(grep -c '^#define' "defs-$HDR.h")" "$(grep -c '^#define' "defs-$HDR_DOUBLE.h")"
+fi
 printf '  source tree     %s files, %s MB (src/)\n' "$(find src -type f | wc -l)" "$(size_mb src/*)"
 printf '  export list     %s lines (EXPORTS.DEF)\n' "$(lines EXPORTS.DEF)"
+printf '  one source      %s lines, %s MB (big.c)\n' "$(lines big.c)" "$(size_mb big.c)"
+[ "$(lines big.c)" = "$BIG_LINES" ] || fail "big.c has $(lines big.c) lines, not $BIG_LINES"
 
 # ---- sanity: every command does its work -----------------------------------------
 # A benchmark of a program that fails at once would measure nothing.
 
 echo
 echo "== checks"
+if [ -z "$ONLY" ]; then
 "$BIN/scrivel" doc-small.scr out/check.vel -D PRO > out/check.msg
 grep -q 'ERROR' out/check.msg && fail "scrivel reported errors on doc-small.scr: $(grep -m3 ERROR out/check.msg)"
 m4 -P -DPRO doc-big.m4 > out/check-m4.txt
@@ -170,27 +200,39 @@ printf '  output lines: scrivel %s, m4 %s (the same content in two dialects)\n' 
 grep -q 'ERROR' out/check-imd.msg && fail "scrivel reported errors on imd-$HDR.scr"
 grep -q '&' out/check-imd.vel && fail "scrivel left a reference unresolved after .imd: $(cat out/check-imd.vel)"
 printf '  .imd output: %s\n' "$(cat out/check-imd.vel)"
+fi
 rm -rf out/q && mkdir out/q && "$BIN/quillet" 'src/*' out/q > /dev/null
 [ "$(ls out/q | wc -l)" = "$FILES" ] || fail "quillet wrote $(ls out/q | wc -l) of $FILES files"
 rm -rf out/p && mkdir out/p && OUT=out/p perl "$PEERS/escape_tree.pl" src/*
 cmp -s out/q/mod0001.c.vmk out/p/mod0001.c.vmk || fail "quillet and the perl peer disagree on mod0001.c"
-printf '  quillet: %s include files, the same bytes as the perl peer\n' "$FILES"
+rm -rf out/pn && mkdir out/pn && OUT=out/pn NOFLUSH=1 perl "$PEERS/escape_tree.pl" src/*
+diff -r out/q out/pn > /dev/null || fail "quillet and the perl peer without flush disagree on the tree"
+printf '  quillet: %s include files, the same bytes as the perl peers\n' "$FILES"
+rm -rf out/b && mkdir out/b && "$BIN/quillet" big.c out/b > /dev/null
+perl -pe "$PERL_ESCAPE" big.c > out/big.pl.vmk
+cmp -s out/b/big.c.vmk out/big.pl.vmk || fail "quillet and perl -pe disagree on big.c"
+printf '  quillet: big.c, the same bytes as perl -pe\n'
 rm -rf out/w && mkdir out/w && "$BIN/bench_line_writes" out/w src/*
 cmp -s out/w/mod0001.c src/mod0001.c || fail "bench_line_writes did not copy mod0001.c"
+if [ -z "$ONLY" ]; then
 "$BIN/scrivel" doc-few.scr out/check-few.vel -D PRO > /dev/null
 "$BIN/scrivel" doc-many-hot.scr out/check-hot.vel -D PRO > /dev/null
 cmp -s out/check-few.vel out/check-hot.vel || fail "doc-many-hot.scr does not give doc-few.scr's output"
 printf '  the %s definitions change nothing in the %s-symbol document'"'"'s output\n' "$SYMS_MANY" "$SYMS_FEW"
+fi
 "$BIN/tallier" EXPORTS.DEF > /dev/null
 mawk -f "$PEERS/exports.awk" EXPORTS.DEF > out/EXPORTS.awk
 cmp -s EXPORTS.EXP out/EXPORTS.awk || fail "tallier and the awk peer disagree"
-printf '  tallier: %s export lines, the same bytes as the awk peer\n' "$(lines EXPORTS.EXP)"
+mawk -v noflush=1 -f "$PEERS/exports.awk" EXPORTS.DEF > out/EXPORTS.awk
+cmp -s EXPORTS.EXP out/EXPORTS.awk || fail "tallier and the awk peer without fflush() disagree"
+printf '  tallier: %s export lines, the same bytes as the awk peers\n' "$(lines EXPORTS.EXP)"
 
 # ---- timing -------------------------------------------------------------------
 
 echo
 echo "== load before timing: $(uptime)"
 
+if [ -z "$ONLY" ]; then
 time_group document "$RUNS" -- \
   "cat" "cat doc-big.scr > out/cat.txt" \
   "scrivel" "$S doc-big.scr out/doc.vel -D PRO" \
@@ -220,19 +262,25 @@ time_group defines "$RUNS" -- \
   "scrivel .imd $HDR_HALF" "$S imd-$HDR_HALF.scr out/imd-half.vel" \
   "scrivel .imd $HDR" "$S imd-$HDR.scr out/imd.vel" \
   "scrivel .imd $HDR_DOUBLE" "$S imd-$HDR_DOUBLE.scr out/imd-double.vel"
+fi
 
 time_group tree "$RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
   "cp -r" "cp -r src out/t/src" \
   "quillet" "$BIN/quillet 'src/*' out/t" \
   "perl tree" "OUT=out/t perl $PEERS/escape_tree.pl src/*" \
+  "perl tree no flush" "OUT=out/t NOFLUSH=1 perl $PEERS/escape_tree.pl src/*" \
   "line writes" "$BIN/bench_line_writes out/t src/*"
+time_group big "$RUNS" -- \
+  "quillet big.c" "$BIN/quillet big.c out/b" \
+  "perl -pe big.c" "perl -pe '$PERL_ESCAPE' big.c > out/big.pl.vmk"
 time_group tree-sed "$SLOW_RUNS" --prepare "rm -rf out/t && mkdir out/t" -- \
   "sed per file" "sh $PEERS/escape_tree_sed.sh out/t src/*"
 
 time_group exports "$RUNS" -- \
   "cat exports" "cat EXPORTS.DEF > out/exports.txt" \
   "tallier" "$BIN/tallier EXPORTS.DEF" \
-  "mawk" "mawk -f $PEERS/exports.awk EXPORTS.DEF > out/EXPORTS.awk"
+  "mawk" "mawk -f $PEERS/exports.awk EXPORTS.DEF > out/EXPORTS.awk" \
+  "mawk no fflush" "mawk -v noflush=1 -f $PEERS/exports.awk EXPORTS.DEF > out/EXPORTS.awk"
 
 # ---- peak memory ------------------------------------------------------------------
 
@@ -244,14 +292,17 @@ peak_kb() {  # the largest of three runs' maximum resident set sizes
   done
   echo "$best"
 }
+if [ -z "$ONLY" ]; then
 RSS_SMALL=$(peak_kb "$S" doc-small.scr out/small.vel -D PRO)
 RSS_BIG=$(peak_kb "$S" doc-big.scr out/doc.vel -D PRO)
+fi
 fi  # not hostile only
 
 # ---- hostile input ------------------------------------------------------------
 # Each kind of input that once made scrivel quadratic or exponential, timed
 # against a benign input of the same size and shape (bench_gen hostile).
 
+if [ "$ONLY" != converters ]; then
 H=hostile
 HOSTILE=(
   "amps|lines full of & / plain lines|$H/amps.bad.scr|$H/amps.good.scr"
@@ -296,6 +347,7 @@ grep -q 'Imbed file not found' out/h-tree.msg && fail "the imbed tree's files we
 grep -q 'Imbed file not found' out/h-imbeds.msg 2>/dev/null && fail "small.scr was not found"
 printf '  exit code %s after %s s%s\n' "$TREE_CODE" "$TREE_SECONDS" "$( [ "$TREE_CODE" = 124 ] && echo ' (stopped at the limit)')"
 printf '  first error: %s\n' "${TREE_LAST:-none}"
+fi  # not converters only
 
 echo
 echo "== load after timing: $(uptime)"
@@ -308,7 +360,7 @@ printf '  %-28s %8s %8s\n' "" "wall" "cpu"
 for label in "${!MEDIAN[@]}"; do
   printf '  %-28s %8.3f %8.3f\n' "$label" "${MEDIAN[$label]}" "${CPU[$label]}"
 done | sort
-if [ "$ONLY" != hostile ]; then
+if [ -z "$ONLY" ]; then
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_SMALL" "$DOC_SMALL"
 printf '  %-28s %8s KB (%s lines)\n' "scrivel peak RSS" "$RSS_BIG" "$DOC_BIG"
 fi
@@ -330,7 +382,9 @@ ratio() {
   case $wall in *MISSED*) missed=$((missed + 1)) ;; esac
 }
 
-if [ "$ONLY" != hostile ]; then
+echo
+echo "== ratios (wall-clock medians decide; the CPU-time ratio is beside them)"
+if [ -z "$ONLY" ]; then
 # The fastest peer that substitutes, by wall clock and by CPU time.
 fastest=${peers[0]} fastest_cpu=${peers[0]}
 for p in "${peers[@]}"; do
@@ -338,17 +392,12 @@ for p in "${peers[@]}"; do
   awk -v a="${CPU[$p]}" -v b="${CPU[$fastest_cpu]}" 'BEGIN { exit !(a < b) }' && fastest_cpu=$p
 done
 
-echo
-echo "== ratios (wall-clock medians decide; the CPU-time ratio is beside them)"
 ratio "scrivel / fastest peer ($fastest; by cpu $fastest_cpu)" 0.333 scrivel "$fastest" "$fastest_cpu"
 ratio "scrivel / cat, $DOC_BIG lines" 5 scrivel cat
 ratio "scrivel $SYMS_MANY symbols / $SYMS_FEW symbols" 1.3 "scrivel $SYMS_MANY symbols" "scrivel $SYMS_FEW symbols"
 ratio "scrivel .imd $HDR / cpp -dM $HDR" 1 "scrivel .imd $HDR" "cpp -dM $HDR"
 ratio "scrivel .imd $HDR / .imd $HDR_HALF (doubling N)" 2.3 "scrivel .imd $HDR" "scrivel .imd $HDR_HALF"
 ratio "scrivel .imd $HDR_DOUBLE / .imd $HDR (doubling N)" 2.3 "scrivel .imd $HDR_DOUBLE" "scrivel .imd $HDR"
-ratio "quillet / perl (one process, per-line flush)" 0.5 quillet "perl tree"
-ratio "quillet / sed per file" 0.1 quillet "sed per file"
-ratio "tallier / mawk with fflush()" 1 tallier mawk
 rss=$(verdict "$RSS_BIG" "$RSS_SMALL" 1.1)
 printf '  %-50s %s\n' "scrivel peak RSS $DOC_BIG / $DOC_SMALL lines" "$rss"
 case $rss in *MISSED*) missed=$((missed + 1)) ;; esac
@@ -360,13 +409,25 @@ awk -v many="${MEDIAN[scrivel $SYMS_MANY symbols]}" -v few="${MEDIAN[scrivel $SY
 awk -v hot="${MEDIAN[scrivel $SYMS_MANY defined $SYMS_FEW used]}" -v few="${MEDIAN[scrivel $SYMS_FEW symbols]}" \
   -v s="$SYMS_MANY" -v f="$SYMS_FEW" \
   'BEGIN { printf "  for explanation: with the %d definitions but references to %d of them (no lookup waits for memory) the document takes %.2f x the time of the %d-symbol one\n", s, f, hot / few, f }'
-awk -v w="${MEDIAN[line writes]}" -v q="${MEDIAN[quillet]}" -v p="${MEDIAN[perl tree]}" \
-  'BEGIN { printf "  for explanation: one write(2) per line and nothing else (the per-line flush quillet owes) takes %.3f s, %.2f x perl; quillet takes %.3f s more\n", w, w / p, q - w }'
 awk -v a="${MEDIAN[scrivel $DOC_SMALL lines]}" -v b="${MEDIAN[scrivel]}" \
   -v big="$DOC_BIG" -v small="$DOC_SMALL" \
   'BEGIN { printf "  for scale: scrivel on %d lines takes %.2f x the time of %d lines (linear: %d)\n", big, b / a, small, big / small }'
+fi  # the whole suite
+if [ "$ONLY" != hostile ]; then
+# The converters write their temporary files in blocks; the peers that
+# flush every line show what a write(2) per line would cost.
+ratio "quillet $BIG_LINES lines / perl -pe (no flush)" 0.5 "quillet big.c" "perl -pe big.c"
+ratio "quillet tree / perl (one process, no flush)" 0.7 quillet "perl tree no flush"
+ratio "quillet tree / perl (one process, per-line flush)" 0.5 quillet "perl tree"
+ratio "quillet tree / sed per file" 0.1 quillet "sed per file"
+ratio "tallier / mawk without fflush()" 0.5 tallier "mawk no fflush"
+ratio "tallier / mawk with fflush()" 1 tallier mawk
+echo
+awk -v w="${MEDIAN[line writes]}" -v q="${MEDIAN[quillet]}" -v p="${MEDIAN[perl tree]}" \
+  'BEGIN { printf "  for explanation: one write(2) per line and nothing else (what a per-line flush costs) takes %.3f s, %.2f x the flushing perl; quillet takes %.3f s in all\n", w, w / p, q }'
 fi  # not hostile only
 
+if [ "$ONLY" != converters ]; then
 echo
 echo "== hostile input (each against benign input of the same size and shape)"
 printf '  %-50s %9s %9s\n' "" "hostile" "benign"
@@ -382,4 +443,5 @@ tree_verdict=met
 awk -v t="$TREE_SECONDS" 'BEGIN { exit !(t < 60) }' && [ "$TREE_CODE" = 0 ] || tree_verdict=MISSED
 printf '  %-50s exit %s in %s s (exit 0 within 60 s: %s)\n' "41-file imbed tree" "$TREE_CODE" "$TREE_SECONDS" "$tree_verdict"
 [ "$tree_verdict" = met ] || missed=$((missed + 1))
+fi  # not converters only
 echo "  $missed target(s) missed"

@@ -4,7 +4,8 @@
 # folder, where it is loaded on first use; it can also be sourced directly.
 
 # Completes file names (or, with -d, directory names) matching an optional
-# extended glob; uses bash-completion's _filedir when it is loaded.
+# extended glob, and directories on the way to them; uses bash-completion's
+# _filedir when it is loaded.
 _velmark_files()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -15,6 +16,13 @@ _velmark_files()
     local IFS=$'\n'
     if [ "$1" = -d ]; then
         COMPREPLY=($(compgen -d -- "$cur"))
+    elif [ -n "${1-}" ]; then
+        # The glob is an extended one, as _filedir takes it.
+        local extglob
+        extglob=$(shopt -p extglob)
+        shopt -s extglob
+        COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X "!*.$1" -- "$cur"))
+        eval "$extglob"
     else
         COMPREPLY=($(compgen -f -- "$cur"))
     fi
@@ -46,7 +54,8 @@ _scrivel()
     COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP' -- "$cur"))
 }
 
-# quillet PATTERN TARGET-DIRECTORY, or --help or --version alone
+# quillet PATTERN... TARGET-DIRECTORY, or --help or --version alone: any
+# word may be one more source, or the target directory.
 _quillet()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -55,22 +64,26 @@ _quillet()
         COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
         return
     fi
-    case $COMP_CWORD in
-        1) _velmark_files '@(c|cc|cpp|cxx|h|hh|hpp|hxx|C|CPP|H|HPP)' ;;
-        2) _velmark_files -d ;;
-    esac
+    _velmark_files '@(c|cc|cpp|cxx|h|hh|hpp|hxx|C|CPP|H|HPP)'
 }
 
-# tallier DEF-FILE, or --help or --version alone
+# tallier [-f] [-n] DEF-FILE, the options also after the file, or --help
+# or --version alone
 _tallier()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
-    if [ "$COMP_CWORD" -eq 1 ] && [[ $cur == --* ]]; then
-        COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+    if [[ $cur == -* ]]; then
+        local options='-f -n --full --no-final-comma'
+        [ "$COMP_CWORD" -eq 1 ] && options+=' --help --version'
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
-    [ "$COMP_CWORD" -eq 1 ] && _velmark_files '@(def|DEF)'
+    local i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        [[ ${COMP_WORDS[i]} == -* ]] || return  # the DEF file is given
+    done
+    _velmark_files '@(def|DEF)'
 }
 
 complete -F _scrivel scrivel

@@ -75,6 +75,30 @@ bool StreamSink::write(const char* text, long size) {
   return static_cast<bool>(out);
 }
 
+bool BlockSink::write(const char* text, long size) {
+  if (failed_) return false;
+  if (size <= capacity_ - used_) {
+    std::memcpy(block_ + used_, text, static_cast<size_t>(size));
+    used_ += size;
+    return true;
+  }
+  if (!flush()) return false;
+  if (size < capacity_) {
+    std::memcpy(block_, text, static_cast<size_t>(size));
+    used_ = size;
+    return true;
+  }
+  failed_ = !to_.write(text, size);
+  return !failed_;
+}
+
+bool BlockSink::flush() {
+  if (failed_) return false;
+  if (used_ > 0) failed_ = !to_.write(block_, used_);
+  used_ = 0;
+  return !failed_;
+}
+
 LineReader::LineReader(char* block, long capacity, long limit)
     : block_(block), capacity_(capacity), limit_(limit) {}
 

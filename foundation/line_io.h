@@ -1,9 +1,11 @@
 // Line-by-line text files for the converters: sources and sinks of bytes,
 // and a reader that cuts a source into reads of limited length.
 //
-// The converters flush every line they write, so what a line costs is
-// mostly the write(2) it takes. Reading goes in large blocks and writing in
-// one call per line with its line end, with nothing allocated per line.
+// Reading goes in large blocks. A converter that writes where a reader can
+// watch the text come (a terminal, a FIFO, a pipe) hands over every line
+// with its line end in one call; one that writes a temporary file, which
+// nobody sees before it is renamed, collects its lines in a BlockSink and
+// writes them a large block at a time. Nothing is allocated per line.
 #ifndef FOUNDATION_LINE_IO_H
 #define FOUNDATION_LINE_IO_H
 
@@ -68,6 +70,26 @@ public:
   explicit StreamSink(std::ostream& out) : out(out) {}
   bool write(const char* text, long size) override;
   std::ostream& out;
+};
+
+// Collects what is written to it in a caller's block of `capacity` bytes
+// and hands it on to `to` a full block at a time (a text larger than the
+// block goes on at once, after what was collected). Unlike the other sinks
+// it keeps text back: flush() must end every run that is to count. Once a
+// write to `to` failed, every later write and flush() fails too.
+class BlockSink final : public Sink {
+public:
+  BlockSink(Sink& to, char* block, long capacity) : to_(to), block_(block), capacity_(capacity) {}
+  bool write(const char* text, long size) override;
+  // Hands on what is collected; false when this or an earlier write failed.
+  bool flush();
+
+private:
+  Sink& to_;
+  char* block_;
+  long capacity_;
+  long used_ = 0;
+  bool failed_ = false;
 };
 
 // Cuts a source into reads: the characters up to, not including, the next

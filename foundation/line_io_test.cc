@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,50 @@ TEST(StreamSourceAndSink, PassBytesThrough) {
   }
   EXPECT_FALSE(reader.failed());
   EXPECT_EQ(out.str(), std::string("a\0b|cd|", 7));
+}
+
+// A sink that records every write it is handed, and refuses them from the
+// `failAt`th on.
+class RecordingSink : public Sink {
+public:
+  explicit RecordingSink(int failAt = -1) : failAt_(failAt) {}
+  bool write(const char* text, long size) override {
+    if (static_cast<int>(writes.size()) == failAt_) return false;
+    writes.emplace_back(text, size);
+    return true;
+  }
+  std::vector<std::string> writes;
+
+private:
+  int failAt_;
+};
+
+TEST(BlockSink, HandsOnFullBlocksInOrder) {
+  RecordingSink to;
+  char block[8];
+  BlockSink sink(to, block, sizeof block);
+  // Collected until the next text does not fit (the block may fill up
+  // exactly); a text of the block's size or more goes on at once, after
+  // what was collected before it.
+  for (const char* text : {"abc", "def", "gh", "0123456789", "xy", "12345678", "z"})
+    EXPECT_TRUE(sink.write(text, static_cast<long>(std::strlen(text))));
+  EXPECT_EQ(to.writes, (std::vector<std::string>{"abcdefgh", "0123456789", "xy", "12345678"}));
+  EXPECT_TRUE(sink.flush());
+  EXPECT_TRUE(sink.flush());  // nothing left: no empty write
+  EXPECT_EQ(to.writes.back(), "z");
+  EXPECT_EQ(to.writes.size(), 5u);
+}
+
+TEST(BlockSink, AFailedWriteFailsEverythingAfterIt) {
+  RecordingSink to(1);
+  char block[4];
+  BlockSink sink(to, block, sizeof block);
+  EXPECT_TRUE(sink.write("abc", 3));
+  EXPECT_TRUE(sink.write("de", 2));   // "abc" handed on
+  EXPECT_FALSE(sink.write("fgh", 3));  // "de" refused
+  EXPECT_FALSE(sink.write("i", 1));
+  EXPECT_FALSE(sink.flush());
+  EXPECT_EQ(to.writes, std::vector<std::string>{"abc"});
 }
 
 }  // namespace

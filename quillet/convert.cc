@@ -1,6 +1,8 @@
 #include "quillet/convert.h"
 
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -84,8 +86,12 @@ ConvertResult convertFile(const char* sourceName, const char* includeName, char*
   } else if (foundation::sameFile(target.targetId(), foundation::fileIdOf(source.fd))) {
     // Writing it would empty the file about to be read.
     result = ConvertResult::targetIsSource;
-  } else {
+  } else if (target.direct()) {
     result = convertSource(source, target, buffer);
+  } else {
+    foundation::BlockSink block(target, buffer + kBlockSize + kEscapedSize, kOutputBlockSize);
+    result = convertSource(source, block, buffer);
+    if (result == ConvertResult::done && !block.flush()) result = ConvertResult::writeFailed;
   }
   if (!source.close() && result == ConvertResult::done) result = ConvertResult::readFailed;
   if (result == ConvertResult::done && !target.commit()) result = ConvertResult::writeFailed;
@@ -100,6 +106,11 @@ OString includeFileName(const char* targetDirectory, const char* sourceName) {
   name += slash ? slash + 1 : sourceName;
   name += ".vmk";
   return name;
+}
+
+bool namesDirectory(const char* name) {
+  struct stat st;
+  return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace quillet

@@ -26,9 +26,13 @@ constexpr long kBlockSize = 64 * 1024;
 // into the longest entity reference ("&numsign.", nine characters), and the
 // line end.
 constexpr long kEscapedSize = 9 * kLineLimit + 1;
+// Include-file text bound for a temporary file is collected in blocks of
+// this size.
+constexpr long kOutputBlockSize = 128 * 1024;
 // The working buffer, obtained once for the whole run: the block of source
-// text, then the include-file line being written.
-constexpr long kBufferSize = kBlockSize + kEscapedSize;
+// text, the include-file line being written, and the block of include-file
+// text.
+constexpr long kBufferSize = kBlockSize + kEscapedSize + kOutputBlockSize;
 
 // Writes text with every "&" replaced by "&amp.", ":" by "&colon." and "#"
 // by "&numsign." into out (9 * length bytes at least) and gives the number
@@ -51,14 +55,17 @@ enum class ConvertResult {
 
 // Copies every read of the source to the target, escaped, each followed by
 // a line end and handed to the target as one piece before the next read.
-// buffer is the working buffer (kBufferSize bytes). Stops at the first
-// write that fails.
+// buffer is the working buffer (kBufferSize bytes; the output block is not
+// used). Stops at the first write that fails.
 ConvertResult convertSource(Source& in, Sink& out, char* buffer);
 
 // Converts the source file into the include file. The source is opened
 // first: one that cannot be opened leaves the include file alone. The
 // include file is written through a temporary file beside it, which
-// replaces it only once the whole source is converted; an include file that
+// replaces it only once the whole source is converted; what goes there is
+// written a block at a time, since nobody can read it before the rename.
+// An include file that is no regular file (a FIFO, a terminal) gets every
+// line the moment it is converted. An include file that
 // is the source itself (a hard or symbolic link to it) is refused. After a
 // failure the old include file stays as it was. A source whose reading or
 // closing fails is a read failure.
@@ -68,6 +75,10 @@ ConvertResult convertFile(const char* sourceName, const char* includeName, char*
 // component of the source's name and ".vmk". A target that already ends in
 // '/' gets a second one; the name still works.
 OString includeFileName(const char* targetDirectory, const char* sourceName);
+
+// True when name is a directory (after symbolic links): a pattern that
+// names one matches no source file, since directories are never collected.
+bool namesDirectory(const char* name);
 
 }  // namespace quillet
 

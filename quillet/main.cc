@@ -38,11 +38,14 @@ int run(OVioApp& app) {
   const char* only = app.arguments.count() == 1 ? app.arguments.elementAt(1)->text() : "";
   if (std::strcmp(only, "--version") == 0) return kComplete;
   const bool help = std::strcmp(only, "--help") == 0;
-  // An empty target directory would put the include files into the root
-  // directory.
-  if (help || app.arguments.count() < 2 || app.arguments.elementAt(2)->length() == 0) {
-    say("Usage: quillet Sourcefile(s) vmk-directory\n"
-        "   eg: quillet c:\\source\\*.cpp c:\\vmkfiles\n");
+  // The last argument is the target directory, every one before it a
+  // pattern, as cp takes them: a pattern the shell expanded comes as many
+  // names. An empty target directory would put the include files into the
+  // root directory.
+  const int count = app.arguments.count();
+  if (help || count < 2 || app.arguments.elementAt(count)->length() == 0) {
+    say("Usage: quillet Sourcefile(s)... vmk-directory\n"
+        "   eg: quillet 'src/*.c' vmk\n");
     return help ? kComplete : kUsage;
   }
   char* buffer = static_cast<char*>(std::malloc(quillet::kBufferSize));
@@ -50,18 +53,27 @@ int run(OVioApp& app) {
     say("Cannot allocate memory for working set.\n");
     return kNoWorkingSet;
   }
-  const OString pattern(app.arguments.elementAt(1));
-  const OString targetDirectory(app.arguments.elementAt(2));
+  const OString targetDirectory(app.arguments.elementAt(count));
   int code = kComplete;
-  collection.expand(pattern.text(), 0, 0);
-  if (collection.searchError != 0) {
-    // Not "nothing matched": nothing could be searched.
-    say("Cannot search for source files: ");
-    say(pattern.text());
-    say(": ");
-    say(std::strerror(collection.searchError));
-    say("\n");
-    code = kFilesFailed;
+  for (int i = 1; i < count; ++i) {
+    const OString pattern(app.arguments.elementAt(i));
+    const int before = collection.files.count();
+    collection.expand(pattern.text(), 0, 0);
+    if (collection.searchError != 0) {
+      // Not "nothing matched": nothing could be searched.
+      say("Cannot search for source files: ");
+      say(pattern.text());
+      say(": ");
+      say(std::strerror(collection.searchError));
+      say("\n");
+      code = kFilesFailed;
+    } else if (collection.files.count() == before) {
+      // A typo would otherwise show only later, as an imbed not found.
+      sayName(quillet::namesDirectory(pattern.text()) ? "Source is a directory: "
+                                                      : "No source file matches: ",
+              pattern);
+      code = kFilesFailed;
+    }
   }
   for (OString* name = collection.files.first(); name != nullptr;
        name = collection.files.next()) {

@@ -16,7 +16,10 @@ missing=${missing% }
 if [ -n "$missing" ]; then
   echo "make $goal needs these Debian packages, which are not installed:" >&2
   echo "  $missing" >&2
-  echo "Install them with: sudo bash scripts/install-deps.sh $goal" >&2
-  echo "(or: sudo apt-get install $missing)" >&2
+  # A root shell has no need of sudo, and a minimal image has none.
+  as_root=
+  [ "$(id -u)" -eq 0 ] || as_root='sudo '
+  echo "Install them with: ${as_root}bash scripts/install-deps.sh $goal" >&2
+  echo "(or: ${as_root}apt-get install $missing)" >&2
   exit 1
 fi

@@ -11,7 +11,7 @@ velmark_deps() {
 build-essential g++ demo
 make make demo
 cmake cmake demo
-libgtest-dev /usr/include/gtest/gtest.h demo
+libgtest-dev /usr/include/gtest/gtest.h test
 groff-base groff test
 locales /usr/share/i18n/locales/ja_JP test
 locales /usr/share/i18n/charmaps/SHIFT_JIS.gz test

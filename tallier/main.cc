@@ -22,12 +22,13 @@ int main(int argc, char* argv[]) {
                "\n",
                stdout);
     std::fflush(stdout);
+    app.takeOptions();
     // --version alone is answered by the banner, --help alone by the usage.
     const OString* only = app.arguments.count() == 1 ? app.arguments.elementAt(1) : nullptr;
     if (only != nullptr && std::strcmp(only->text(), "--version") == 0) {
       code = 0;
     } else if (only != nullptr && std::strcmp(only->text(), "--help") == 0) {
-      app.usage();
+      app.help();
       code = 0;
     } else if (app.arguments.count() != 1) {
       app.usage();

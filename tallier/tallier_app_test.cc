@@ -95,12 +95,14 @@ struct Converted {
 };
 
 Converted convert(const std::string& def, long step = 1000, bool fail = false,
-                  size_t room = SIZE_MAX) {
+                  size_t room = SIZE_MAX, const ExportOptions& options = {},
+                  long* invalidLine = nullptr) {
   PieceSource source(def, step, fail);
   RecordingSink sink(room);
-  std::vector<char> buffer(kBlockSize + kExportSize);
+  std::vector<char> buffer(kBufferSize);
   ExportRun run;
-  const ExportResult result = convertExports(source, sink, buffer.data(), run);
+  const ExportResult result = convertExports(source, sink, buffer.data(), run, options);
+  if (invalidLine != nullptr) *invalidLine = run.invalidLine;
   return {result, sink.writes, run.written,
           run.invalid != nullptr ? std::string(run.invalid, run.invalidLength) : "(none)"};
 }
@@ -194,6 +196,110 @@ TEST(ConvertExports, StopsAtTheFirstFailure) {
   EXPECT_EQ(c.result, ExportResult::writeFailed);
   EXPECT_EQ(c.writes, Lines{"'A'.1 ,\n"});
   EXPECT_EQ(c.written, 1);
+}
+
+TEST(FullExportBody, SpellingsOfAnEntry) {
+  const struct {
+    const char* entry;
+    const char* exported;  // nullptr: no ordinal
+  } cases[] = {
+      {"WinProc @12", "'WinProc'.12"},
+      {"WinProc\t@12", "'WinProc'.12"},                       // a tab is a blank
+      {"DoIt = _DoIt@8 @3 NONAME", "'DoIt'.3 NONAME"},        // '=' ends the name
+      {"DoIt=_DoIt@8\t@3\tNONAME", "'DoIt'.3\tNONAME"},
+      {"Fwd == OTHER.Func @9", "'Fwd'.9"},
+      {"Var @4 DATA", "'Var'.4 DATA"},
+      {"Func @ 5 PRIVATE", "'Func'. 5 PRIVATE"},               // the ordinal verbatim
+      {"\"Quoted Name\" @6 CONSTANT", "'Quoted Name'.6 CONSTANT"},
+      {"'Single'@7", "'Single'.7"},
+      {"Proc @8 RESIDENTNAME", "'Proc'.8 RESIDENTNAME"},
+      {"DoIt = _DoIt@8", nullptr},                             // '@' inside a word
+      {"Func@1", nullptr},
+      {"Var DATA", nullptr},
+      {"Func @", nullptr},
+      {"Func @NONAME", nullptr},                               // no number after '@'
+  };
+  std::vector<char> out(kExportSize);
+  for (const auto& c : cases) {
+    const long size = fullExportBody(c.entry, static_cast<long>(std::strlen(c.entry)), out.data());
+    if (c.exported == nullptr) {
+      EXPECT_EQ(size, -1) << "entry: " << c.entry;
+    } else {
+      ASSERT_GE(size, 0) << "entry: " << c.entry;
+      EXPECT_EQ(std::string(out.data(), size), c.exported) << "entry: " << c.entry;
+    }
+  }
+}
+
+TEST(FullDefinition, EntriesOfTheExportsSectionOnly) {
+  const struct {
+    const char* line;
+    const char* entry;  // nullptr: passed over
+  } lines[] = {
+      {"Early @1", "Early @1"},  // before any statement: the old form
+      {"; a comment @2", nullptr},
+      {"LIBRARY GIZMO", nullptr},
+      {"DESCRIPTION 'Gizmo; v2 @ 2026'", nullptr},  // ';' and '@' inside quotes
+      {"  'and more' @3", nullptr},                  // a line of that statement
+      {"", nullptr},
+      {" \t ", nullptr},
+      {"EXPORTS", nullptr},
+      {"  One @1   ; the first  ", "One @1"},
+      {"\tTwo @2\t", "Two @2"},
+      {"  \"A;B\" @3", "\"A;B\" @3"},
+      {"exports", "exports"},  // keywords are upper case; this is a name
+      {"IMPORTS", nullptr},
+      {"  HELPER.@4", nullptr},
+      {"EXPORTS Three @3", "Three @3"},  // an entry on the EXPORTS line
+      {"SEGMENTS", nullptr},
+      {"  _TEXT CLASS 'CODE'", nullptr},
+  };
+  FullDefinition definition;
+  for (const auto& l : lines) {
+    const char* entry = nullptr;
+    long length = 0;
+    const bool found =
+        definition.entry(l.line, static_cast<long>(std::strlen(l.line)), false, entry, length);
+    if (l.entry == nullptr) {
+      EXPECT_FALSE(found) << "line: " << l.line;
+    } else {
+      ASSERT_TRUE(found) << "line: " << l.line;
+      EXPECT_EQ(std::string(entry, length), l.entry) << "line: " << l.line;
+    }
+  }
+}
+
+TEST(ConvertExports, WholeLanguageWithoutTheFinalComma) {
+  ExportOptions full;
+  full.full = true;
+  ExportOptions both = full;
+  both.noFinalComma = true;
+  ExportOptions noComma;
+  noComma.noFinalComma = true;
+  const std::string def = "; header\r\nLIBRARY X\r\n\r\nEXPORTS\r\n  A @1 ; one\r\n  B @2 DATA\r\n";
+  Converted c = convert(def, 1000, false, SIZE_MAX, full);
+  EXPECT_EQ(c.result, ExportResult::done);
+  EXPECT_EQ(c.writes, (Lines{"'A'.1 ,\n", "'B'.2 DATA ,\n"}));
+  // Each line's end goes out with the next line, the last one's at the end.
+  c = convert(def, 1000, false, SIZE_MAX, both);
+  EXPECT_EQ(c.writes, (Lines{"'A'.1", " ,\n'B'.2 DATA", "\n"}));
+  EXPECT_EQ(c.written, 2);
+  c = convert("A @1\n", 1000, false, SIZE_MAX, noComma);
+  EXPECT_EQ(c.writes, (Lines{"'A'.1", "\n"}));
+  c = convert("EXPORTS\n", 1000, false, SIZE_MAX, both);
+  EXPECT_EQ(c.result, ExportResult::done);
+  EXPECT_EQ(c.writes, Lines{});
+
+  // The entry without an ordinal, and the line it stands on; a line cut at
+  // the limit counts once.
+  long line = 0;
+  const std::string longComment = "; " + std::string(2 * kLineLimit, '-') + " @1\n";
+  c = convert("EXPORTS\n" + longComment + "  A @1\n\n  Var DATA ; no ordinal\n  B @2\n", 7, false,
+              SIZE_MAX, both, &line);
+  EXPECT_EQ(c.result, ExportResult::invalidLine);
+  EXPECT_EQ(c.invalid, "Var DATA");
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(c.writes, Lines{"'A'.1"});
 }
 
 TEST(FileNames, DefNameUpperCasedAndExpNameBesideIt) {

@@ -53,8 +53,8 @@ expect() {
 }
 expect scrivel 8 "Syntax: scrivel filein fileout"
 expect scrivel 8 "VELCOMP Preprocessor"
-expect quillet 1 "Usage: quillet Sourcefile(s) vmk-directory"
-expect tallier 1 "Usage: TALLIER DEF-File"
+expect quillet 1 "Usage: quillet Sourcefile(s)... vmk-directory"
+expect tallier 1 "Usage: TALLIER [-f] [-n] DEF-File"
 
 # And do their work: one small conversion each.
 printf 'Built by &who..\n' >"$scratch/in.scr"

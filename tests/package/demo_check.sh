@@ -2,6 +2,9 @@
 # Runs `make demo` as a new user would, on a fresh copy of the source tree
 # with no build yet, and checks that it built the three programs and nothing
 # else (no test, fuzz or benchmark program), then ran the example project.
+# GoogleTest is kept out of CMake's reach throughout, as on a machine
+# without it: `make demo`, `make install` and `make package` in that tree
+# must need none of it.
 #
 #   demo_check.sh SOURCE_DIR SCRATCH_DIR [JOBS]
 set -u
@@ -25,8 +28,24 @@ else
 fi
 [ -f "$scratch/tree/Makefile" ] || { echo "FAIL: could not copy $src"; exit 1; }
 
-if ! env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
-     make -C "$scratch/tree" demo JOBS="$jobs" >"$scratch/demo.log" 2>&1; then
+# CMake as on a machine without GoogleTest: every configure step finds
+# neither the package's CMake files nor its headers and libraries.
+real_cmake=$(command -v cmake)
+cat >"$scratch/cmake" <<EOF
+#!/bin/sh
+case " \$* " in
+  *" -S "*) exec "$real_cmake" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "\$@" ;;
+esac
+exec "$real_cmake" "\$@"
+EOF
+chmod +x "$scratch/cmake"
+run_make() {  # run_make LOG TARGET [VARIABLE=VALUE...]
+  local log=$1
+  shift
+  env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
+    make -C "$scratch/tree" "$@" JOBS="$jobs" CMAKE="$scratch/cmake" >"$scratch/$log" 2>&1
+}
+if ! run_make demo.log demo; then
   tail -n 40 "$scratch/demo.log"
   echo "FAIL: make demo failed"
   exit 1
@@ -45,5 +64,22 @@ extra=$(find build -type f \( -name '*_tests' -o -name 'fuzz_*' -o \
           -name '*_fuzzer.cc.o' -o -name '*_bench.cc.o' \))
 [ -z "$extra" ] || note "make demo built more than the programs: $extra"
 
-[ "$fail" = 0 ] && echo "demo ok: built $built"
+# Installing and packaging from that build.
+stage=$scratch/stage
+if ! run_make install.log install DESTDIR="$stage" PREFIX=/usr; then
+  tail -n 40 "$scratch/install.log"
+  note "make install failed without GoogleTest"
+else
+  for program in scrivel quillet tallier; do
+    [ -x "$stage/usr/bin/$program" ] || note "make install put no $program into $stage/usr/bin"
+  done
+fi
+if ! run_make package.log package; then
+  tail -n 40 "$scratch/package.log"
+  note "make package failed without GoogleTest"
+else
+  ls build/velmark-tools_*.deb >/dev/null 2>&1 || note "make package wrote no .deb into build/"
+fi
+
+[ "$fail" = 0 ] && echo "demo, install and package ok without GoogleTest: built $built"
 exit "$fail"

@@ -17,7 +17,7 @@ mkdir -p "$scratch/bin"
 # A PATH with only what the check itself runs on, so every package that is
 # recognised by its command looks missing; the ones recognised by a file
 # (headers, locale sources, bash-completion) are still found.
-for tool in awk cat dirname tr; do
+for tool in awk cat dirname id tr; do
   ln -s "$(command -v "$tool")" "$scratch/bin/$tool"
 done
 bash=$(command -v bash)
@@ -45,11 +45,24 @@ for package in lintian mandoc groff-base; do
   grep -qw -- "$package" <<<"$out" && note "demo asks for $package"
 done
 
+. "$src/scripts/deps.sh"
+velmark_deps_goal() { velmark_deps | awk -v p="$1" '$1 == p { print $3 }'; }
+
+# GoogleTest is for the tests alone: the programs build without it.
+[ "$(velmark_deps_goal libgtest-dev)" = test ] ||
+  note "libgtest-dev is needed for '$(velmark_deps_goal libgtest-dev)', not only for the tests"
+
+# The README's commands run in a root shell, which has no sudo, and tell a
+# normal user where sudo goes.
+sudo_lines=$(grep -nE '^ {4}(\$ )?sudo ' "$src/README.md")
+[ -z "$sudo_lines" ] || note "README.md has commands that begin with sudo: $sudo_lines"
+grep -qi 'normal user.*sudo\|sudo.*normal user' <(tr '\n' ' ' <"$src/README.md") ||
+  note "README.md does not tell a normal user to use sudo"
+
 # The README's set-up section names every package in its apt-get lines.
 setup=$(awk '/^## /{on = ($0 == "## Set-up")} on && /apt-get install/' \
         "$src/README.md")
 [ -n "$setup" ] || note "README.md has no apt-get line under '## Set-up'"
-. "$src/scripts/deps.sh"
 for package in $(velmark_deps | awk '{print $1}' | sort -u); do
   grep -qw -- "$package" <<<"$setup" ||
     note "README.md's set-up does not name the package $package"

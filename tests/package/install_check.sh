@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs with `make install` into a scratch DESTDIR, checks what it put
-# there, then runs `make uninstall` and checks that no file is left.
+# there, then runs `make uninstall` and checks that no file of the package
+# and not its own documentation folder is left, while the shared folders
+# keep other packages' files.
 #
 #   install_check.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR VERSION
 #
@@ -56,6 +58,12 @@ check_install() {
   stray=$(cd "$dest" && find . -type f ! -path ".$prefix/*")
   [ -z "$stray" ] || note "installed outside $prefix: $stray"
 
+  # What else lives there: a file an older release left in the package's
+  # own folder, and other packages' files in the shared folders.
+  echo old >"$root/share/doc/velmark-tools/README.old"
+  echo other >"$root/bin/other-tool"
+  echo other >"$root/share/man/man1/other-tool.1.gz"
+
   if ! env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS \
        make -C "$src" uninstall BUILD="$build" DESTDIR="$dest" \
        $prefix_arg >"$dest.uninstall.log" 2>&1; then
@@ -63,9 +71,13 @@ check_install() {
     note "make uninstall $prefix_arg failed"
     return
   fi
+  # The package's own folder is gone; the shared ones keep the others'.
   local left
-  left=$(cd "$dest" && find . ! -type d)
-  [ -z "$left" ] || note "make uninstall $prefix_arg left: $left"
+  left=$(cd "$dest" && find . ! -type d | sort | tr '\n' ' ')
+  [ "$left" = ".$prefix/bin/other-tool .$prefix/share/man/man1/other-tool.1.gz " ] ||
+    note "make uninstall $prefix_arg left: $left"
+  [ ! -e "$root/share/doc/velmark-tools" ] ||
+    note "make uninstall $prefix_arg left the folder share/doc/velmark-tools"
 }
 
 rm -rf "$scratch"
