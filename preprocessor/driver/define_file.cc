@@ -278,8 +278,11 @@ int ReadInDefineFile(std::string& name, const char* file, long line) {
     case InputOutcome::kOpened:
       break;
     case InputOutcome::kCannotOpen:
+    case InputOutcome::kFault:
       Diag(DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
            name.c_str());
+      if (IsSystemFault(input.Error())) EndRunOnFault(full, input.Error());
+      ReportReason(full, input.Error());
       return 0;
     case InputOutcome::kCircular:
       Diag(DiagKind::Error, file, line,
@@ -309,6 +312,7 @@ int ReadInDefineFile(std::string& name, const char* file, long line) {
     }
     if (!input.Close() || lines.failed()) {
       Say("*** ERROR *** Cannot read input file =>%s\n", full.c_str());
+      EndRunOnFault(full, input.Error());
     }
   }
   // Levels still open end with the file.

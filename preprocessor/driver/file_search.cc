@@ -1,8 +1,10 @@
 #include "driver/file_search.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "driver/host_path.h"
+#include "driver/input_files.h"
 #include "engine/state.h"
 #include "engine/text.h"
 
@@ -55,6 +57,11 @@ int GetImbedFileFullName(std::string& name, std::string& result) {
 
   result.clear();
   const int found = SearchPath(name, current_first, run.includeDirs, "INCLUDE", result);
+  if (found < 0) {
+    const int error = errno;
+    Say("*** ERROR *** Cannot search for file =>%s\n", name.c_str());
+    EndRunOnFault(result, error);
+  }
   if (found && run.searchCache.size() < kKeptSearches) {
     run.searchCache.emplace(given, RunState::FoundFile{name, result});
   }

@@ -94,8 +94,11 @@ void ImbedFound(const std::string& name, const std::string& full, const char* fi
       ProcessOpenFile(full.c_str(), input);
       return;
     case InputOutcome::kCannotOpen:
+    case InputOutcome::kFault:
       DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
       Say("*** ERROR *** Cannot open input file =>%s\n", full.c_str());
+      if (input.Error() && IsSystemFault(input.Error())) EndRunOnFault(full, input.Error());
+      ReportReason(full, input.Error());
       return;
     case InputOutcome::kCircular:
       Diag(DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
@@ -131,6 +134,8 @@ void ProcessFile(const char* name) {
   InputFile input;
   if (input.Open(name, true) != InputOutcome::kOpened) {
     Say("*** ERROR *** Cannot open input file =>%s\n", name);
+    if (IsSystemFault(input.Error())) EndRunOnFault(name, input.Error());
+    ReportReason(name, input.Error());
     return;
   }
   ProcessOpenFile(name, input);
@@ -151,12 +156,30 @@ void ProcessOpenFile(const char* name, InputFile& input) {
   for (;;) {
     const LineReader::Piece piece = reader.Read(line);
     if (!piece.read) break;
-    const size_t length = piece.text;  // up to the first NUL
+    size_t length = piece.text;  // up to the first NUL
     ++lineNumber;
     prefetcher.Advance(reader.Ahead(), reader.Block());
-    // A NUL ends the line as far as everything after the reader goes.
+    // A NUL ends the line's text, never the line: the text before it goes
+    // on with the line end it was read with, and what lies between is
+    // dropped, so the next line stays a line of its own.
+    const bool nul = piece.text < piece.read;
+    if (nul) {
+      const size_t end = piece.read;
+      size_t from = end;
+      if (line[end - 1] == '\n') {
+        from = end - 1;
+        if (from > length && line[from - 1] == '\r') --from;
+      }
+      memmove(line + length, line + from, end - from);
+      length += end - from;
+      line[length] = '\0';
+    }
 
     if (run.verbose) fprintf(run.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
+    if (nul) {
+      Diag(DiagKind::Error, name, lineNumber,
+           " *** ERROR *** NUL byte in line. Rest of line ignored.\n");
+    }
 
     if (defining_macro) {
       if (StartsWithNoCase(line, ".dm ")) {
@@ -211,9 +234,12 @@ void ProcessOpenFile(const char* name, InputFile& input) {
     // A directive its handler rejected goes to the output as it was read.
     if (!handled) WriteOut(line, length);
   }
-  // A file that could not be read to its end is reported; the run goes on
-  // as after its end.
-  if (!input.Close() || reader.failed()) Say("*** ERROR *** Cannot read input file =>%s\n", name);
+  // A file that could not be read to its end ends the run: what follows
+  // in the document would be missing from the output.
+  if (!input.Close() || reader.failed()) {
+    Say("*** ERROR *** Cannot read input file =>%s\n", name);
+    EndRunOnFault(name, input.Error());
+  }
 }
 
 }  // namespace scrivel
