@@ -208,6 +208,7 @@ void ResetRunState() {
   run.outfile = nullptr;
   run.outFd = -1;
   run.outFailed = false;
+  run.outErrno = 0;
   run.msgout = stdout;
   run.errors = 0;
   run.messagesLost = false;
@@ -281,6 +282,7 @@ void Emit(const char* text, size_t length) {
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         run.outFailed = true;
+        run.outErrno = put < 0 ? errno : EIO;
         break;
       }
       text += put;

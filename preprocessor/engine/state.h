@@ -220,6 +220,7 @@ struct RunState {
   FILE* outfile = nullptr;
   int outFd = -1;
   bool outFailed = false;
+  int outErrno = 0;  // why it failed
   FILE* msgout = stdout;
   // Errors reported so far ("*** ERROR ***" messages), for -E, and whether
   // messages could not be written (reported once).
