@@ -97,7 +97,7 @@ void ImbedFound(const std::string& name, const std::string& full, const char* fi
     case InputOutcome::kFault:
       DiagName(DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
       Say("*** ERROR *** Cannot open input file =>%s\n", full.c_str());
-      if (input.Error() && IsSystemFault(input.Error())) EndRunOnFault(full, input.Error());
+      if (IsSystemFault(input.Error())) EndRunOnFault(full, input.Error());
       ReportReason(full, input.Error());
       return;
     case InputOutcome::kCircular:
