@@ -30,7 +30,13 @@ struct Slot {
 };
 Slot slots[kSlots];
 
-const int kAbandonSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the program and that a user, a
+// shell or a limit sends to stop a run. SIGXFSZ is not among them: it is
+// ignored, so that a write past the file-size limit fails with EFBIG and
+// is reported like any other write error.
+const int kAbandonSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT,
+                               SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                               SIGPROF};
 
 // A temporary file is made and entered in the table with these signals
 // held back, so that none can strike between the two and leave the file
@@ -76,20 +82,13 @@ mode_t newFileMode() {
   return mode;
 }
 
-// A name under /proc/ stands for a descriptor the program was handed
-// (/dev/stdout leads to /proc/self/fd/1): the file behind it is written as
-// it is, never replaced by another.
-bool handedDown(const std::string& path) { return path.rfind("/proc/", 0) == 0; }
-
 // Follows target through its symbolic links (as open(2) would, at most 40)
 // to the name of the file that a write through it reaches: the file to
-// replace. st is that file's status; exists is false when there is none
-// yet; viaProc tells that the way passed through /proc. False with errno set
-// when the chain cannot be followed.
-bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists,
-                   bool& viaProc) {
+// replace. A link of /proc (/dev/stdin, /proc/self/cwd) is followed like
+// any other. st is that file's status; exists is false when there is none
+// yet. False with errno set when the chain cannot be followed.
+bool resolveTarget(const char* target, std::string& path, struct stat& st, bool& exists) {
   path = target;
-  viaProc = handedDown(path);
   for (int hops = 0;; ++hops) {
     if (lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
@@ -117,7 +116,6 @@ bool resolveTarget(const char* target, std::string& path, struct stat& st, bool&
       path = link;
     else
       path = path.substr(0, slash + 1) + link;
-    viaProc = viaProc || handedDown(path);
   }
 }
 
@@ -168,9 +166,28 @@ std::string temporaryName(const std::string& path) {
   return name;
 }
 
-// A file without a name in the directory of path (O_TMPFILE), for a target
-// that does not exist yet: it costs no more than creating the target
-// itself, needs no rename, and nothing of it is left however the run ends.
+// A slot not in use, holding the temporary name for path (its length in
+// length), its last six characters still to be chosen; -1 with errno set
+// when there is none. Called with the signals held.
+int freeSlot(const std::string& path, size_t& length) {
+  const std::string name = temporaryName(path);
+  if (name.size() >= sizeof slots[0].name) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int free = 0;
+  while (free < kSlots && slots[free].used) ++free;
+  if (free == kSlots) {
+    errno = EMFILE;
+    return -1;
+  }
+  std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
+  length = name.size();
+  return free;
+}
+
+// A file without a name in the directory of path (O_TMPFILE): it costs no
+// more than a named one, and nothing of it is left however the run ends.
 // -1 when the file system or the system cannot make one, or the name
 // could not be given to it later (no /proc).
 int makeUnnamed(const std::string& path) {
@@ -266,6 +283,7 @@ void installAbandonOnSignals() {
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool standardOutputFailed() {
@@ -278,71 +296,140 @@ void reportStandardOutputFailure(const char* program) {
   std::fflush(stderr);
 }
 
+void reportReason(const char* program, const char* file, int error) {
+  // After what the program said on standard output, where both reach the
+  // same terminal.
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s: %s\n", program, file, std::strerror(error));
+  std::fflush(stderr);
+}
+
+bool leadsToStandardOutput(const char* name) {
+  struct stat named, out;
+  return name != nullptr && *name != '\0' && ::stat(name, &named) == 0 && fstat(1, &out) == 0 &&
+         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 OutputFile::~OutputFile() { abandon(); }
 
-bool OutputFile::create(const char* target) {
+bool OutputFile::resolve(const char* target) {
   abandon();
+  kind_ = Kind::none;
   lost_ = false;
   lostErrno_ = 0;
   targetId_ = FileId();
-  std::string path;
-  struct stat st;
-  bool exists = false, viaProc = false;
-  const bool found = lstat(target, &st) == 0;
-  if (!found && errno != ENOENT) return false;
-  if (found && S_ISLNK(st.st_mode)) {
-    // What the link finally leads to decides: stat(2) also follows the
-    // links of /proc that readlink(2) cannot spell (a pipe, a socket).
-    exists = ::stat(target, &st) == 0;
-    if ((!exists || S_ISREG(st.st_mode)) && !resolveTarget(target, path, st, exists, viaProc))
-      return false;
-  } else {
-    exists = found;
-    path = target;
-    viaProc = handedDown(path);
+  directoryId_ = FileId();
+  replaced_.clear();
+  if (target == nullptr || *target == '\0') {
+    errno = ENOENT;
+    return false;
   }
-  if (exists) {
+  struct stat st;
+  if (::stat(target, &st) == 0) {
     targetId_.dev = st.st_dev;
     targetId_.ino = st.st_ino;
     targetId_.valid = true;
-  }
-
-  if ((exists && !S_ISREG(st.st_mode)) || viaProc) {
-    fd_ = aboveStandardStreams(::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    direct_ = fd_ >= 0;
-    return direct_;
-  }
-  // A file the user may not write is not replaced behind its back.
-  if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-
-  replaced_ = path;
-  direct_ = false;
-  if (!exists) {
-    const int fd = makeUnnamed(path);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-      fd_ = aboveStandardStreams(fd);
-      unnamed_ = fd_ >= 0;
-      return unnamed_;
+    struct stat out;
+    if (fstat(1, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino) {
+      kind_ = Kind::standardOutput;
+      return true;
     }
-    // This file system has no unnamed files: a named one, as for a
-    // replacement.
-  }
-
-  const std::string name = temporaryName(path);
-  if (name.size() >= sizeof slots[0].name) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  {
-    HoldSignals hold;
-    int free = 0;
-    while (free < kSlots && slots[free].used) ++free;
-    if (free == kSlots) {
-      errno = EMFILE;
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
       return false;
     }
-    std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
-    const int made = makeTemporary(slots[free].name, name.size());
+    if (!S_ISREG(st.st_mode)) {
+      kind_ = Kind::device;
+      replaced_ = target;
+      return true;
+    }
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  // A regular file, or none yet: the name it has (or is to have) in its
+  // directory, where the temporary file is made and renamed.
+  std::string path;
+  struct stat at;
+  bool exists = false;
+  if (!resolveTarget(target, path, at, exists)) return false;
+  if (targetId_.valid && !(exists && at.st_dev == st.st_dev && at.st_ino == st.st_ino)) {
+    // Reached only through a descriptor (a file since deleted): it has no
+    // name under which it could be replaced.
+    errno = ENOENT;
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat dir;
+  if (::stat(directory.c_str(), &dir) != 0) return false;
+  if (exists) status_ = at;
+  directoryStatus_ = dir;
+  directoryId_.dev = dir.st_dev;
+  directoryId_.ino = dir.st_ino;
+  directoryId_.valid = true;
+  replaced_ = path;
+  kind_ = exists ? Kind::replace : Kind::create;
+  return true;
+}
+
+bool OutputFile::sameTarget(const OutputFile& other) const {
+  if (kind_ == Kind::none || other.kind_ == Kind::none) return false;
+  if (targetId_.valid || other.targetId_.valid) return sameFile(targetId_, other.targetId_);
+  const auto base = [](const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  return sameFile(directoryId_, other.directoryId_) && base(replaced_) == base(other.replaced_);
+}
+
+bool OutputFile::open() {
+  switch (kind_) {
+    case Kind::none:
+      errno = ENOENT;
+      return false;
+    case Kind::standardOutput:
+      // Through the descriptor itself: at its own offset, in its own
+      // append mode, after what was written there before.
+      fd_ = 1;
+      return true;
+    case Kind::device:
+      // It exists and is no regular file: nothing to create or empty.
+      fd_ = aboveStandardStreams(::open(replaced_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+      return fd_ >= 0;
+    case Kind::replace:
+    case Kind::create:
+      break;
+  }
+  const bool exists = kind_ == Kind::replace;
+  // Whatever would make the rename fail at the end fails the run now.
+  const size_t slash = replaced_.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : replaced_.substr(0, slash + 1);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  if (exists) {
+    // A file the user may not write is not replaced behind its back, nor
+    // one that a sticky directory keeps for its owner.
+    if (faccessat(AT_FDCWD, replaced_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if ((directoryStatus_.st_mode & S_ISVTX) && geteuid() != 0 &&
+        status_.st_uid != geteuid() && directoryStatus_.st_uid != geteuid()) {
+      errno = EPERM;
+      return false;
+    }
+  }
+  // A file without a name first: however the run ends, even killed,
+  // nothing of it is left.
+  const int unnamed = makeUnnamed(replaced_);
+  if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    fd_ = aboveStandardStreams(unnamed);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) return false;
+  } else {
+    // This file system has no unnamed files: a named one, known to the
+    // signal handler.
+    HoldSignals hold;
+    size_t length = 0;
+    const int free = freeSlot(replaced_, length);
+    if (free < 0) return false;
+    const int made = makeTemporary(slots[free].name, length);
     const int fd = aboveStandardStreams(made);
     if (fd < 0) {
       const int err = errno;
@@ -357,6 +444,7 @@ bool OutputFile::create(const char* target) {
 
   // The replacement keeps what the user set on the old file. A new file
   // was made with the mode it is to have.
+  const struct stat& st = status_;
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
     (void)!fchown(fd_, st.st_uid, st.st_gid);  // only where allowed, as for root
   if (exists && (st.st_mode & 07777) != newFileMode() &&
@@ -396,7 +484,20 @@ bool OutputFile::commit() {
   }
   bool kept = !lost_;
   int err = lostErrno_;
-  if (unnamed_) {
+  if (kind_ == Kind::standardOutput) {
+    fd_ = -1;  // not the run's to close
+    if (!kept) errno = err;
+    return kept;
+  }
+  if (unnamed_ && kind_ == Kind::replace) {
+    // A temporary name first, then the close, then the rename, as for a
+    // named file: a close that fails leaves the old file as it was.
+    unnamed_ = false;
+    if (kept && !nameTemporary()) {
+      kept = false;
+      err = errno;
+    }
+  } else if (unnamed_) {
     // Named while still open; a close that then fails takes the name back,
     // which was no file's before.
     unnamed_ = false;
@@ -419,7 +520,7 @@ bool OutputFile::commit() {
     err = errno;
   }
   fd_ = -1;
-  if (!direct_) {
+  if (slot_ >= 0) {
     if (kept && ::rename(slots[slot_].name, replaced_.c_str()) != 0) {
       kept = false;
       err = errno;
@@ -427,20 +528,34 @@ bool OutputFile::commit() {
     if (!kept) unlink(slots[slot_].name);
     release();
   }
-  direct_ = false;
   if (!kept) errno = err;
   return kept;
 }
 
 void OutputFile::abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && kind_ != Kind::standardOutput) ::close(fd_);
   fd_ = -1;
   unnamed_ = false;
   if (slot_ >= 0) {
     unlink(slots[slot_].name);
     release();
   }
-  direct_ = false;
+}
+
+bool OutputFile::nameTemporary() {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  HoldSignals hold;
+  size_t length = 0;
+  const int free = freeSlot(replaced_, length);
+  if (free < 0) return false;
+  if (withFreeName(slots[free].name, length, [&](const char* name) {
+        return linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+      }) != 0)
+    return false;
+  slots[free].used = 1;
+  slot_ = free;
+  return true;
 }
 
 void OutputFile::release() {

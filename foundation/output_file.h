@@ -9,6 +9,8 @@
 #ifndef FOUNDATION_OUTPUT_FILE_H
 #define FOUNDATION_OUTPUT_FILE_H
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "foundation/line_io.h"
@@ -33,12 +35,15 @@ inline bool sameFile(const FileId& a, const FileId& b) {
 // it. False when one could not be reopened.
 bool reopenClosedStandardStreams();
 
-// Once at start: SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every
-// uncommitted temporary file of every live OutputFile (async-signal-safe: a
-// fixed table of names, unlink only), then the program dies of that same
-// signal (default action restored and the signal re-raised). A signal that
-// the program was started with ignored (nohup, a background job, a caller
-// that ignores SIGPIPE to see write errors) stays ignored.
+// Once at start: SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXCPU,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM and SIGPROF remove every uncommitted
+// temporary file of every live OutputFile that has a name
+// (async-signal-safe: a fixed table of names, unlink only), then the
+// program dies of that same signal (default action restored and the signal
+// re-raised). A signal that the program was started with ignored (nohup, a
+// background job, a caller that ignores SIGPIPE to see write errors) stays
+// ignored. SIGXFSZ is ignored: a write past the file-size limit fails with
+// EFBIG and takes the way of every other write error.
 void installAbandonOnSignals();
 
 // Flushes standard output and tells whether any of its text was lost
@@ -48,15 +53,28 @@ bool standardOutputFailed();
 // The one message about it, on standard error: "PROGRAM: ...".
 void reportStandardOutputFailure(const char* program);
 
-// One output file written safely. A regular target (or one that does not
-// exist yet) is written through a new temporary file in the directory of
-// the file it names (for a target not there yet, where the file system
-// allows, a file without a name until commit() gives it the target's) — for a symlink, beside the file the link leads to,
-// which is then the file replaced, so the link stays a link — and renamed
-// over it by commit(); the temporary file gets the existing target's
-// permission bits (a new target: 0666 less the umask). Anything that is not
-// a regular file (/dev/null, /dev/stdout, a FIFO, a terminal) is opened and
-// written directly.
+// Why a file could not be opened, created, read, written or renamed, on
+// standard error after what standard output holds: "PROGRAM: FILE: reason".
+void reportReason(const char* program, const char* file, int error);
+
+// Whether name leads (through links, /dev/stdout, /proc/self/fd/1) to the
+// very file that descriptor 1 writes.
+bool leadsToStandardOutput(const char* name);
+
+// One output file written safely. What the name leads to decides, never
+// its spelling; resolve() follows it (symlinks and the links of /proc
+// included) and opens nothing:
+// - the file that descriptor 1 writes: written through descriptor 1, at
+//   its own offset and in its own append mode;
+// - anything else that is not a regular file (/dev/null, a FIFO, a
+//   terminal): opened and written directly;
+// - a regular file, or nothing yet: written through a temporary file in
+//   the directory of the file the name leads to (for a symlink, beside the
+//   file the link leads to, which is then the file replaced, so the link
+//   stays a link), which commit() renames over it. The temporary file has
+//   no name until commit() where the file system allows (nothing is left
+//   even by SIGKILL), and gets the existing target's owner and permission
+//   bits (a new target: 0666 less the umask).
 class OutputFile final : public Sink {
 public:
   OutputFile() = default;
@@ -64,35 +82,53 @@ public:
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // False with errno set; nothing created then. A file already open is
-  // abandoned first.
-  bool create(const char* target);
+  // Decides how target is to be written, so that the caller can compare it
+  // with what it reads before anything is created or emptied. False with
+  // errno set (an empty name, a directory, a folder that is not there, a
+  // file only a descriptor reaches).
+  bool resolve(const char* target);
+  // Creates the temporary file (or opens the file written directly);
+  // false with errno set, nothing created then: also when the file or its
+  // folder may not be written, or a sticky folder keeps it for its owner.
+  bool open();
+  // Both. A file already open is abandoned first.
+  bool create(const char* target) { return resolve(target) && open(); }
   // Whole, retrying on EINTR; false on error (and commit then fails).
   bool write(const char* text, long size) override;
   int fd() const { return fd_; }            // -1 when not open
-  bool direct() const { return direct_; }   // true when writing the target itself
-  // The existing target's identity (after symlinks); invalid when there
+  // True when writing the target itself (not through a temporary file).
+  bool direct() const { return kind_ == Kind::device || kind_ == Kind::standardOutput; }
+  bool toStandardOutput() const { return kind_ == Kind::standardOutput; }
+  // The existing target's identity (after links); invalid when there
   // was none.
   FileId targetId() const { return targetId_; }
-  // Close, then rename over the target (direct: just close); false, with
-  // errno set, when text was lost or the rename failed — the temporary file
-  // is then removed and the old target is untouched.
+  // Whether both lead to the same file, existing or still to be made.
+  bool sameTarget(const OutputFile& other) const;
+  // Close, then rename over the target (direct: just close; standard
+  // output stays open); false, with errno set, when text was lost or the
+  // rename failed — the temporary file is then removed and the old target
+  // is untouched.
   bool commit();
   // Close and remove the temporary file; the old target untouched (direct:
   // just close).
   void abandon();
 
 private:
-  void release();  // forgets the temporary file's slot
+  enum class Kind { none, standardOutput, device, replace, create };
+  bool nameTemporary();  // a name in a slot for the unnamed file
+  void release();        // forgets the temporary file's slot
 
+  Kind kind_ = Kind::none;
   int fd_ = -1;
-  bool direct_ = false;
-  bool unnamed_ = false;  // a new target's file, named by commit
-  bool lost_ = false;    // a write failed
-  int slot_ = -1;        // the temporary file's entry in the signal table
+  bool unnamed_ = false;  // the file has no name until commit
+  bool lost_ = false;     // a write failed
+  int slot_ = -1;         // the temporary file's entry in the signal table
   int lostErrno_ = 0;
   FileId targetId_;
-  std::string replaced_;  // the file the temporary file replaces
+  FileId directoryId_;       // where the file is (to be) replaced
+  struct stat status_ = {};           // the file replaced
+  struct stat directoryStatus_ = {};  // and its directory
+  std::string replaced_;     // the file the temporary file replaces
 };
 
 }  // namespace foundation

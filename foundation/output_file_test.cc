@@ -65,6 +65,14 @@ protected:
 
 using Names = std::vector<std::string>;
 
+// The name the system gives the file open on fd.
+std::string writtenAt(int fd) {
+  char link[64], name[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = readlink(link, name, sizeof name - 1);
+  return got < 0 ? std::string() : std::string(name, static_cast<size_t>(got));
+}
+
 // Runs body in a child process and gives its wait status.
 template <typename Body>
 int inChild(Body body) {
@@ -86,12 +94,13 @@ TEST_F(OutputFileTest, CommitReplacesTheTargetAndKeepsItsModeBits) {
   ASSERT_TRUE(out.write("new ", 4));
   ASSERT_TRUE(out.write("text\n", 5));
   // Until the commit the old file is all a reader sees, and the new text
-  // waits in a hidden file beside it.
+  // waits beside it in a file without a name.
   EXPECT_EQ(get(path("out.txt")), "old text\n");
-  const Names during = entries(dir);
-  ASSERT_EQ(during.size(), 2u);
-  EXPECT_EQ(during[0].rfind(".out.txt.", 0), 0u) << during[0];
-  EXPECT_EQ(modeOf(path(during[0])) & 07777, 0640u);
+  EXPECT_EQ(entries(dir), Names{"out.txt"});
+  EXPECT_EQ(writtenAt(out.fd()).rfind(dir + "/", 0), 0u) << writtenAt(out.fd());
+  struct stat during;
+  ASSERT_EQ(fstat(out.fd(), &during), 0);
+  EXPECT_EQ(during.st_mode & 07777, 0640u);
 
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(out.fd(), -1);
@@ -162,7 +171,8 @@ TEST_F(OutputFileTest, SymlinkedTargetStaysALinkAndItsFileIsReplaced) {
   OutputFile out;
   ASSERT_TRUE(out.create(path("two").c_str()));
   EXPECT_TRUE(sameFile(out.targetId(), real));
-  EXPECT_EQ(entries(path("real")).size(), 2u);  // the temporary file is there
+  // The temporary file is beside the file the links lead to.
+  EXPECT_EQ(writtenAt(out.fd()).rfind(path("real/"), 0), 0u) << writtenAt(out.fd());
   ASSERT_TRUE(out.write("new\n", 4));
   ASSERT_TRUE(out.commit());
 
@@ -270,7 +280,10 @@ TEST_F(OutputFileTest, TextLostOnTheWayFailsTheCommitAndKeepsTheOldFile) {
 
 TEST_F(OutputFileTest, SignalMidWriteLeavesTheOldTargetAndNoTemporaryFile) {
   put(path("out.txt"), "old\n");
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+  // Those a user, a shell or a limit sends, and SIGKILL and SIGABRT, which
+  // no handler sees: a file without a name leaves nothing behind either.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
+                  SIGVTALRM, SIGPROF, SIGKILL, SIGABRT}) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     std::fflush(nullptr);
@@ -278,6 +291,8 @@ TEST_F(OutputFileTest, SignalMidWriteLeavesTheOldTargetAndNoTemporaryFile) {
     if (pid == 0) {
       close(ready[0]);
       signal(sig, SIG_DFL);  // whatever the test runner left
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       installAbandonOnSignals();
       OutputFile out, second;
       if (!out.create(path("out.txt").c_str()) || !out.write("half", 4)) _exit(10);
@@ -289,11 +304,6 @@ TEST_F(OutputFileTest, SignalMidWriteLeavesTheOldTargetAndNoTemporaryFile) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    // The replacement's temporary file beside the target (the new file's
-    // may have no name at all).
-    const Names during = entries(dir);
-    EXPECT_GE(during.size(), 2u);
-    EXPECT_EQ(during[0].rfind(".out.txt.", 0), 0u);
     kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -76,26 +77,44 @@ ConvertResult convertSource(Source& in, Sink& out, char* buffer) {
   return reader.failed() ? ConvertResult::readFailed : ConvertResult::done;
 }
 
-ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer) {
+ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer,
+                          int* error) {
+  int why = 0;
   FileSource source;
-  if (!source.open(sourceName)) return ConvertResult::sourceNotOpened;
   OutputFile target;
-  ConvertResult result;
-  if (!target.create(includeName)) {
+  ConvertResult result = ConvertResult::done;
+  if (!source.open(sourceName)) {
+    why = errno;
+    result = ConvertResult::sourceNotOpened;
+  } else if (!target.resolve(includeName)) {
+    why = errno;
     result = ConvertResult::targetNotOpened;
   } else if (foundation::sameFile(target.targetId(), foundation::fileIdOf(source.fd))) {
-    // Writing it would empty the file about to be read.
+    // Found out before anything is created or emptied: writing it would
+    // destroy the file about to be read.
     result = ConvertResult::targetIsSource;
+  } else if (!target.open()) {
+    why = errno;
+    result = ConvertResult::targetNotOpened;
   } else if (target.direct()) {
     result = convertSource(source, target, buffer);
+    why = errno;
   } else {
     foundation::BlockSink block(target, buffer + kBlockSize + kEscapedSize, kOutputBlockSize);
     result = convertSource(source, block, buffer);
     if (result == ConvertResult::done && !block.flush()) result = ConvertResult::writeFailed;
+    why = errno;
   }
-  if (!source.close() && result == ConvertResult::done) result = ConvertResult::readFailed;
-  if (result == ConvertResult::done && !target.commit()) result = ConvertResult::writeFailed;
+  if (source.fd >= 0 && !source.close() && result == ConvertResult::done) {
+    why = errno;
+    result = ConvertResult::readFailed;
+  }
+  if (result == ConvertResult::done && !target.commit()) {
+    why = errno;
+    result = ConvertResult::writeFailed;
+  }
   target.abandon();  // after a failure: the old include file stays
+  if (error != nullptr) *error = why;
   return result;
 }
 

@@ -61,15 +61,18 @@ ConvertResult convertSource(Source& in, Sink& out, char* buffer);
 
 // Converts the source file into the include file. The source is opened
 // first: one that cannot be opened leaves the include file alone. The
-// include file is written through a temporary file beside it, which
-// replaces it only once the whole source is converted; what goes there is
-// written a block at a time, since nobody can read it before the rename.
-// An include file that is no regular file (a FIFO, a terminal) gets every
-// line the moment it is converted. An include file that
-// is the source itself (a hard or symbolic link to it) is refused. After a
+// include file is written through a temporary file beside the file it
+// leads to, which replaces it only once the whole source is converted; what
+// goes there is written a block at a time, since nobody can read it before
+// the rename. An include file that is no regular file (a FIFO, a terminal)
+// gets every line the moment it is converted. An include file that leads
+// to the source itself (a hard or symbolic link, a name through /proc) is
+// refused before anything is created. After a
 // failure the old include file stays as it was. A source whose reading or
-// closing fails is a read failure.
-ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer);
+// closing fails is a read failure. The system's reason for a failure goes
+// to *error when it is given.
+ConvertResult convertFile(const char* sourceName, const char* includeName, char* buffer,
+                          int* error = nullptr);
 
 // The include file's name: the target directory as given, a '/', the last
 // component of the source's name and ".vmk". A target that already ends in

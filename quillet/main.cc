@@ -28,6 +28,12 @@ void sayName(const char* message, const OString& name) {
   say("\n");
 }
 
+// The message about a file, then the system's reason on standard error.
+void sayWhy(const char* message, const OString& name, int error) {
+  sayName(message, name);
+  foundation::reportReason("quillet", name.text(), error);
+}
+
 int run(OVioApp& app) {
   OFcl collection;
   say("quillet - C/C++ source to Velmark include file converter\n"
@@ -80,26 +86,27 @@ int run(OVioApp& app) {
     const OString includeName =
         quillet::includeFileName(targetDirectory.text(), name->text());
     say(".");
+    int error = 0;
     const quillet::ConvertResult result =
-        quillet::convertFile(name->text(), includeName.text(), buffer);
+        quillet::convertFile(name->text(), includeName.text(), buffer, &error);
     if (result != quillet::ConvertResult::done) code = kFilesFailed;
     switch (result) {
       case quillet::ConvertResult::done:
         break;
       case quillet::ConvertResult::sourceNotOpened:
-        sayName("Cannot open source file: ", *name);
+        sayWhy("Cannot open source file: ", *name, error);
         break;
       case quillet::ConvertResult::targetNotOpened:
-        sayName("Cannot open target file: ", includeName);
+        sayWhy("Cannot open target file: ", includeName, error);
         break;
       case quillet::ConvertResult::targetIsSource:
         sayName("Target file is the source file: ", includeName);
         break;
       case quillet::ConvertResult::readFailed:
-        sayName("Cannot read source file: ", *name);
+        sayWhy("Cannot read source file: ", *name, error);
         break;
       case quillet::ConvertResult::writeFailed:
-        sayName("Cannot write target file: ", includeName);
+        sayWhy("Cannot write target file: ", includeName, error);
         break;
     }
   }

@@ -1,6 +1,9 @@
 #include "tallier/tallier_app.h"
 
 #include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,14 @@ void sayName(const char* message, const char* name, const char* tail) {
 
 int failWith(const char* message, const OString& name, int code) {
   sayName(message, name.text(), "\n");
+  return code;
+}
+
+// The same, with the system's reason on standard error for the file that
+// was tried, which may be named otherwise than the message names it.
+int failWhy(const char* message, const OString& name, const char* tried, int error, int code) {
+  sayName(message, name.text(), "\n");
+  foundation::reportReason("tallier", tried, error);
   return code;
 }
 
@@ -226,8 +237,22 @@ ExportResult convertExports(Source& def, Sink& exp, char* buffer, ExportRun& run
 
 void upperCaseFileName(char* path) {
   char* slash = std::strrchr(path, '/');
-  for (char* p = slash != nullptr ? slash + 1 : path; *p != '\0'; ++p)
+  char* p = slash != nullptr ? slash + 1 : path;
+  char* const end = p + std::strlen(p);
+  std::mbstate_t state{};
+  while (p < end) {
+    // A character of several bytes (a double-byte one under a Shift-JIS
+    // locale) is stepped over whole: its second byte may look like a
+    // letter, and upper-casing it would make another character.
+    const size_t length = std::mbrlen(p, static_cast<size_t>(end - p), &state);
+    if (length != 1 && length <= static_cast<size_t>(end - p) && length != 0) {
+      p += length;
+      continue;
+    }
+    if (length == static_cast<size_t>(-1)) state = std::mbstate_t{};
     *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    ++p;
+  }
 }
 
 OString exportFileName(const OString& defName) {
@@ -287,6 +312,9 @@ int TallierApp::convert() {
   // The DEF file is opened under the name the user typed; the upper-cased
   // form is what the ".DEF" test, the EXP name and the messages use.
   const OString given(argument);
+  // Single-byte letters are upper-cased as the user's locale has them, and
+  // its double-byte characters are known as such.
+  std::setlocale(LC_CTYPE, "");
   upperCaseFileName(argument->text());
   const OString defName(argument);
   if (std::strstr(defName.text(), ".DEF") == nullptr) {
@@ -294,12 +322,16 @@ int TallierApp::convert() {
     return 1;
   }
   const OString expName = exportFileName(defName);
-  if (!defFile.open(given.text())) return failWith("Cannot open DEF-File: ", defName, 2);
-  // Such a name as X.DEF.EXP gives itself as the EXP name: writing it would
-  // replace the file about to be read.
-  if (foundation::sameFile(foundation::fileIdOf(defFile.fd), foundation::fileIdOf(expName.text())))
+  if (!defFile.open(given.text()))
+    return failWhy("Cannot open DEF-File: ", defName, given.text(), errno, 2);
+  // The EXP name is followed to the file it leads to before anything is
+  // created: such a name as X.DEF.EXP, or a link, may lead to the file
+  // about to be read.
+  if (!expFile.resolve(expName.text()))
+    return failWhy("Cannot open EXP-File: ", expName, expName.text(), errno, 3);
+  if (foundation::sameFile(foundation::fileIdOf(defFile.fd), expFile.targetId()))
     return failWith("EXP-File and DEF-File are the same file: ", expName, 3);
-  if (!expFile.create(expName.text())) return failWith("Cannot open EXP-File: ", expName, 3);
+  if (!expFile.open()) return failWhy("Cannot open EXP-File: ", expName, expName.text(), errno, 3);
   // An EXP file written directly (a FIFO, a terminal) gets every line at
   // once; a temporary file, which nobody reads before the rename, a block
   // at a time.
@@ -322,13 +354,14 @@ int TallierApp::convert() {
     case ExportResult::readFailed:
       // A read error is not the end of the file: the EXP file would
       // silently miss the rest of the exports.
-      return failWith("Cannot read DEF-File: ", defName, 2);
+      return failWhy("Cannot read DEF-File: ", defName, given.text(), errno, 2);
     case ExportResult::writeFailed:
-      return failWith("Cannot write EXP-File: ", expName, 3);
+      return failWhy("Cannot write EXP-File: ", expName, expName.text(), errno, 3);
   }
   // An error the system reports only at the close loses the same.
-  if (!defFile.close()) return failWith("Cannot read DEF-File: ", defName, 2);
-  if (!block.flush() || !expFile.commit()) return failWith("Cannot write EXP-File: ", expName, 3);
+  if (!defFile.close()) return failWhy("Cannot read DEF-File: ", defName, given.text(), errno, 2);
+  if (!block.flush() || !expFile.commit())
+    return failWhy("Cannot write EXP-File: ", expName, expName.text(), errno, 3);
   say("\n");
   std::printf("Completed. - %ld export lines written.\n", run.written);
   if (!options.noFinalComma) {

@@ -285,8 +285,11 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
     case InputOutcome::kOpened:
       break;
     case InputOutcome::kCannotOpen:
+    case InputOutcome::kFault:
       Diag(run, DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
            name.c_str());
+      if (IsSystemFault(input.Error())) EndRunOnFault(run, full, input.Error());
+      ReportReason(run, full, input.Error());
       return 0;
     case InputOutcome::kCircular:
       Diag(run, DiagKind::Error, file, line,
@@ -316,6 +319,7 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
     }
     if (!input.Close() || lines.failed()) {
       Say(run, "*** ERROR *** Cannot read input file =>%s\n", full.c_str());
+      EndRunOnFault(run, full, input.Error());
     }
   }
   // Levels still open end with the file.

@@ -1,8 +1,10 @@
 #include "driver/file_search.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "driver/host_path.h"
+#include "driver/input_files.h"
 #include "engine/state.h"
 #include "engine/text.h"
 
@@ -55,7 +57,12 @@ int GetImbedFileFullName(Engine& run, std::string& name, std::string& result) {
 
   result.clear();
   const int found = SearchPath(name, current_first, run.settings.includeDirs, "INCLUDE", result);
-  if (found && run.settings.memo && run.files.searches.size() < kKeptSearches) {
+  if (found < 0) {
+    const int error = errno;
+    Say(run, "*** ERROR *** Cannot search for file =>%s\n", name.c_str());
+    EndRunOnFault(run, result, error);
+  }
+  if (found > 0 && run.settings.memo && run.files.searches.size() < kKeptSearches) {
     run.files.searches.emplace(given, FoundFile{name, result});
   }
   return found;

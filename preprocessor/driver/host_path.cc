@@ -4,24 +4,29 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+
+#include "driver/input_files.h"
 
 namespace scrivel {
 
 namespace {
 
 // Only a regular file (a symlink is followed) counts as found: a directory
-// of the wanted name would fail later when it is opened for reading.
-bool IsRegularFile(const std::string& name) {
+// of the wanted name would fail later when it is opened for reading. 1
+// found, 0 not there, -1 the system failed.
+int IsRegularFile(const std::string& name) {
   struct stat info;
-  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (stat(name.c_str(), &info) != 0) return IsSystemFault(errno) ? -1 : 0;
+  return S_ISREG(info.st_mode) ? 1 : 0;
 }
 
-// Whether the directory [dir, end) holds `name`; `candidate` is the full
-// name looked at.
-bool FoundIn(const char* dir, const char* end, const std::string& name, std::string& candidate) {
+// Whether the directory [dir, end) holds `name`, as IsRegularFile tells;
+// `candidate` is the full name looked at.
+int FoundIn(const char* dir, const char* end, const std::string& name, std::string& candidate) {
   candidate.assign(dir, end);
-  if (candidate.empty()) return false;
+  if (candidate.empty()) return 0;
   if (candidate.back() != '/') candidate += '/';
   candidate += name;
   return IsRegularFile(candidate);
@@ -36,23 +41,25 @@ int SearchPath(const std::string& name, bool current_first, const std::vector<st
   // An absolute name is looked at where it stands, never joined to a
   // directory of the list.
   if (name[0] == '/') {
-    if (!IsRegularFile(name)) return 0;
-    result = name;
-    return 1;
+    const int found = IsRegularFile(name);
+    if (found != 0) result = name;
+    return found;
   }
 
   // Found in the current directory: the name as given, so output files do
   // not depend on where the project is checked out.
-  if (current_first && IsRegularFile(name)) {
-    result = name;
-    return 1;
+  if (current_first) {
+    if (const int found = IsRegularFile(name)) {
+      result = name;
+      return found;
+    }
   }
 
   std::string candidate;
   for (const std::string& dir : dirs) {
-    if (FoundIn(dir.data(), dir.data() + dir.size(), name, candidate)) {
+    if (const int found = FoundIn(dir.data(), dir.data() + dir.size(), name, candidate)) {
       result = candidate;
-      return 1;
+      return found;
     }
   }
 
@@ -64,9 +71,11 @@ int SearchPath(const std::string& name, bool current_first, const std::vector<st
   while (*p) {
     const char* end = p;
     while (*end && *end != ':' && *end != ';') ++end;
-    if (end > p && FoundIn(p, end, name, candidate)) {
-      result = candidate;
-      return 1;
+    if (end > p) {
+      if (const int found = FoundIn(p, end, name, candidate)) {
+        result = candidate;
+        return found;
+      }
     }
     p = *end ? end + 1 : end;
   }

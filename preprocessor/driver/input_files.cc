@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/state.h"
+#include "foundation/output_file.h"
 
 namespace scrivel {
 
@@ -71,6 +72,8 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
       fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+      error_ = errno;
+      if (IsSystemFault(error_)) return InputOutcome::kFault;
       // A cycle or a bound is reported as such even for a file that
       // cannot be read.
       if (!first && stat(name.c_str(), &info) == 0) {
@@ -82,7 +85,11 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   }
   // A directory opens, but only as something that cannot be read.
   InputOutcome outcome = InputOutcome::kCannotOpen;
-  if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
+  error_ = EISDIR;
+  if (fstat(fd, &info) != 0) {
+    error_ = errno;
+    outcome = InputOutcome::kFault;
+  } else if (!S_ISDIR(info.st_mode)) {
     outcome = first ? InputOutcome::kOpened : Refusal(run, KeyOf(info));
   }
   if (outcome != InputOutcome::kOpened) {
@@ -130,6 +137,7 @@ long InputFile::Read(char* to, size_t size) {
       return static_cast<long>(got);
     }
     if (errno != EINTR) {
+      error_ = errno;
       keeping_ = false;
       return -1;
     }
@@ -151,6 +159,7 @@ bool InputFile::Close() {
   }
   if (fd_ < 0) return true;
   const bool closed = !ownsFd_ || close(fd_) == 0 || errno == EINTR;
+  if (!closed) error_ = errno;
   fd_ = -1;
   run.files.open.pop_back();
   if (closed) Remember();
@@ -195,6 +204,31 @@ bool LineReader::Fill() {
   return true;
 }
 
+
+bool IsSystemFault(int error) {
+  switch (error) {
+    case EIO:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ENOBUFS:
+    case ESTALE:
+    case ETIMEDOUT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ReportReason(Engine& run, const std::string& file, int error) {
+  fflush(run.diag.msgout);
+  foundation::reportReason("scrivel", file.c_str(), error);
+}
+
+void EndRunOnFault(Engine& run, const std::string& file, int error) {
+  ReportReason(run, file, error);
+  EndRun(8);
+}
 
 void AddWriteTarget(Engine& run, uint64_t device, uint64_t inode) {
   run.files.writeTargets.push_back(FileKey{device, inode});

@@ -27,6 +27,7 @@ enum class InputOutcome {
   kTooDeep,     // kMaxOpenFiles are being read
   kTooMany,     // the run has opened as many files as it may (run.files.limit)
   kIsOutput,    // a file the run writes
+  kFault,       // the system failed (I/O error, no descriptor or memory left)
 };
 
 // A file open for reading, on the run's stack of files being read while it
@@ -54,6 +55,9 @@ class InputFile {
 
   bool IsOpen() const { return fd_ >= 0 || memory_; }
 
+  // Why the last open, read or close failed (errno).
+  int Error() const { return error_; }
+
   // The whole text of a file read from memory (which stays in place for the
   // run), or nullptr.
   const std::string* Memory() const { return memory_; }
@@ -64,6 +68,7 @@ class InputFile {
   Engine& run;
   int fd_ = -1;
   bool ownsFd_ = false;
+  int error_ = 0;
   // A file read again from memory: its text, and how much is handed out.
   const std::string* memory_ = nullptr;
   size_t handed_ = 0;
@@ -164,6 +169,20 @@ inline LineReader::Piece LineReader::Read(char* line) {
   piece.text = text == kNoNul ? n : text;
   return piece;
 }
+
+// Why `file` could not be opened or read, on standard error after the
+// message about it: "scrivel: FILE: reason".
+void ReportReason(Engine& run, const std::string& file, int error);
+
+// A fault of the system while `file` was opened, searched for or read: the
+// reason, and the run ends with exit code 8 and its old output kept. A
+// document read in part must not pass for the whole document.
+[[noreturn]] void EndRunOnFault(Engine& run, const std::string& file, int error);
+
+// Whether an open or a search that failed with `error` failed for the
+// system (an I/O error, no descriptor or memory left) rather than for the
+// document (a name that leads nowhere, a file that may not be read).
+bool IsSystemFault(int error);
 
 // Records the identity of a file the run is about to write, so that no
 // input, imbed or define file can be that file.

@@ -94,8 +94,11 @@ void ImbedFound(Engine& run, const std::string& name, const std::string& full, c
       ProcessOpenFile(run, full.c_str(), input);
       return;
     case InputOutcome::kCannotOpen:
+    case InputOutcome::kFault:
       DiagName(run, DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
       Say(run, "*** ERROR *** Cannot open input file =>%s\n", full.c_str());
+      if (IsSystemFault(input.Error())) EndRunOnFault(run, full, input.Error());
+      ReportReason(run, full, input.Error());
       return;
     case InputOutcome::kCircular:
       Diag(run, DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
@@ -131,6 +134,8 @@ void ProcessFile(Engine& run, const char* name) {
   InputFile input(run);
   if (input.Open(name, true) != InputOutcome::kOpened) {
     Say(run, "*** ERROR *** Cannot open input file =>%s\n", name);
+    if (IsSystemFault(input.Error())) EndRunOnFault(run, name, input.Error());
+    ReportReason(run, name, input.Error());
     return;
   }
   ProcessOpenFile(run, name, input);
@@ -151,12 +156,30 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
   for (;;) {
     const LineReader::Piece piece = reader.Read(line);
     if (!piece.read) break;
-    const size_t length = piece.text;  // up to the first NUL
+    size_t length = piece.text;  // up to the first NUL
     ++lineNumber;
     prefetcher.Advance(run.symbols.plain.index, reader.Ahead(), reader.Block());
-    // A NUL ends the line as far as everything after the reader goes.
+    // A NUL ends the line's text, never the line: the text before it goes
+    // on with the line end it was read with, and what lies between is
+    // dropped, so the next line stays a line of its own.
+    const bool nul = piece.text < piece.read;
+    if (nul) {
+      const size_t end = piece.read;
+      size_t from = end;
+      if (line[end - 1] == '\n') {
+        from = end - 1;
+        if (from > length && line[from - 1] == '\r') --from;
+      }
+      memmove(line + length, line + from, end - from);
+      length += end - from;
+      line[length] = '\0';
+    }
 
     if (run.settings.verbose) fprintf(run.diag.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
+    if (nul) {
+      Diag(run, DiagKind::Error, name, lineNumber,
+           " *** ERROR *** NUL byte in line. Rest of line ignored.\n");
+    }
 
     if (defining_macro) {
       if (StartsWithNoCase(line, ".dm ")) {
@@ -211,9 +234,12 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
     // A directive its handler rejected goes to the output as it was read.
     if (!handled) WriteOut(run, line, length);
   }
-  // A file that could not be read to its end is reported; the run goes on
-  // as after its end.
-  if (!input.Close() || reader.failed()) Say(run, "*** ERROR *** Cannot read input file =>%s\n", name);
+  // A file that could not be read to its end ends the run: what follows
+  // in the document would be missing from the output.
+  if (!input.Close() || reader.failed()) {
+    Say(run, "*** ERROR *** Cannot read input file =>%s\n", name);
+    EndRunOnFault(run, name, input.Error());
+  }
 }
 
 }  // namespace scrivel

@@ -51,15 +51,42 @@ foundation::FileId StandardOutputId() {
   return id;
 }
 
+// What an output replaces, to be guarded against every file the run reads:
+// only a regular file has an identity worth guarding.
+foundation::FileId ReplacedId(const foundation::OutputFile& output) {
+  if (output.toStandardOutput()) return StandardOutputId();
+  return output.direct() ? foundation::FileId() : output.targetId();
+}
+
+// The first file name of the rule that make could not read back, or
+// nullptr.
+const std::string* UnreadableName(const Engine& run, const CommandLine& line, size_t phonyFrom) {
+  if (line.depTargets.empty() && !MakeCanRead(line.output, true)) return &line.output;
+  for (size_t i = 0; i < run.files.read.size(); ++i) {
+    if (!MakeCanRead(run.files.read[i], i >= phonyFrom)) return &run.files.read[i];
+  }
+  return nullptr;
+}
+
+// The prerequisites from which -MP writes an empty rule: the input is
+// recorded first, unless it is standard input, which has no name for make.
+size_t PhonyFrom(const Engine& run, const CommandLine& line) {
+  return line.depPhony ? (line.input == kStandardStream ? 0 : 1) : run.files.read.size();
+}
+
 // The dependency file's rule, once the run has read all it reads.
 std::string DependencyText(Engine& run, const CommandLine& line) {
   std::vector<std::string> targets = line.depTargets;
-  if (targets.empty()) targets.push_back(MakeEscape(line.output));
-  // The input is recorded first, unless it is standard input, which has no
-  // name for make.
-  const size_t phonyFrom = line.depPhony ? (line.input == kStandardStream ? 0 : 1)
-                                         : run.files.read.size();
-  return DependencyRule(targets, run.files.read, phonyFrom);
+  if (targets.empty()) targets.push_back(MakeTargetEscape(line.output));
+  return DependencyRule(targets, run.files.read, PhonyFrom(run, line));
+}
+
+// The message about a file on its stream, the system's reason on standard
+// error, and the exit code of a failed run.
+int FailedWith(Engine& run, const char* message, const std::string& file, int error) {
+  Say(run, "%s", message);
+  ReportReason(run, file, error);
+  return 8;
 }
 
 // Whether messages meant for standard output could not be written there;
@@ -82,9 +109,13 @@ void PrintBanner(Engine& run) {
 // files and put in place only when the run completes, so an early end
 // leaves the old ones as they were.
 int Run(Engine& run, int argc, const char* const* argv) {
-  // With the document on standard output, the banner and every message go
-  // to standard error, so the pipe carries only the document.
-  if (argc >= 3 && strcmp(argv[2], kStandardStream) == 0 && run.diag.msgout == stdout) {
+  // With the document on standard output ("-", or any name that leads to
+  // the file standard output writes), the banner and every message go to
+  // standard error, so the pipe carries only the document.
+  const bool toStandardOutput =
+      argc >= 3 && (strcmp(argv[2], kStandardStream) == 0 ||
+                    foundation::leadsToStandardOutput(argv[2]));
+  if (toStandardOutput && run.diag.msgout == stdout) {
     run.diag.msgout = stderr;
   }
   PrintBanner(run);
@@ -109,44 +140,61 @@ int Run(Engine& run, int argc, const char* const* argv) {
       return 8;
   }
 
+  // A rule that make could not read is refused before anything is written.
+  if (!line.depFile.empty() && line.depTargets.empty() && !MakeCanRead(line.output, true)) {
+    Say(run, "*** ERROR *** File name cannot be written in a make rule =>%s\n", line.output.c_str());
+    return 8;
+  }
+
   // The input first: a run that cannot read it must not touch the output.
   const bool fromStandardInput = line.input == kStandardStream;
   const std::string inputName = fromStandardInput ? kStandardInputName : line.input;
   InputFile input(run);
   if (input.Open(line.input, true) != InputOutcome::kOpened) {
     Say(run, "*** ERROR *** Cannot open input file =>%s\n", inputName.c_str());
+    ReportReason(run, inputName, input.Error());
     return 8;
   }
 
+  // Every output is followed to the file it leads to and held against the
+  // input and against the other output before any of them is created or
+  // emptied.
   foundation::OutputFile output;
-  if (line.output == kStandardStream) {
-    if (!ClaimWriteTarget(run, StandardOutputId())) {
-      Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
-      return 8;
-    }
-    run.output.fd = 1;
-  } else {
-    if (!output.create(line.output.c_str())) {
-      Say(run, "*** ERROR *** Output file could not be opened\n");
-      return 8;
-    }
-    if (!output.direct() && !ClaimWriteTarget(run, output.targetId())) {
-      Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
-      return 8;
-    }
-    run.output.fd = output.fd();
+  if (!toStandardOutput && !output.resolve(line.output.c_str())) {
+    return FailedWith(run, "*** ERROR *** Output file could not be opened\n", line.output, errno);
   }
-
   foundation::OutputFile dependencies;
-  if (!line.depFile.empty()) {
-    if (!dependencies.create(line.depFile.c_str())) {
-      Say(run, "*** ERROR *** Dependency file could not be opened\n");
-      return 8;
-    }
-    if (!dependencies.direct() && !ClaimWriteTarget(run, dependencies.targetId())) {
+  const bool withDependencies = !line.depFile.empty();
+  if (withDependencies && !dependencies.resolve(line.depFile.c_str())) {
+    return FailedWith(run, "*** ERROR *** Dependency file could not be opened\n", line.depFile, errno);
+  }
+  if (!ClaimWriteTarget(run, toStandardOutput ? StandardOutputId() : ReplacedId(output))) {
+    Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+    return 8;
+  }
+  if (withDependencies) {
+    if (!ClaimWriteTarget(run, ReplacedId(dependencies))) {
       Say(run, "*** ERROR *** Dependency file is the input file =>%s\n", line.depFile.c_str());
       return 8;
     }
+    if (toStandardOutput ? dependencies.toStandardOutput() : dependencies.sameTarget(output)) {
+      Say(run, "*** ERROR *** Dependency file is the output file =>%s\n", line.depFile.c_str());
+      return 8;
+    }
+  }
+
+  // Both are made now, before the first line is read: a folder that cannot
+  // take them fails the run at once.
+  if (toStandardOutput) {
+    run.output.fd = 1;
+  } else {
+    if (!output.open()) {
+      return FailedWith(run, "*** ERROR *** Output file could not be opened\n", line.output, errno);
+    }
+    run.output.fd = output.fd();
+  }
+  if (withDependencies && !dependencies.open()) {
+    return FailedWith(run, "*** ERROR *** Dependency file could not be opened\n", line.depFile, errno);
   }
 
   ProcessOpenFile(run, inputName.c_str(), input);
@@ -154,28 +202,31 @@ int Run(Engine& run, int argc, const char* const* argv) {
   FlushOut(run);
   run.output.fd = -1;
   if (run.output.failed) {
-    Say(run, "*** ERROR *** Output file could not be written\n");
-    return 8;
+    return FailedWith(run, "*** ERROR *** Output file could not be written\n", line.output,
+                      run.output.error);
   }
   if (MessagesLost(run)) return 8;
   // Under -E an error fails the run, and a failed run leaves the old
   // output and dependency file: make then builds again next time instead
   // of taking what the failed run wrote as up to date.
   if (run.settings.errors_fail && run.diag.errors) return 4;
-  if (!line.depFile.empty()) {
-    const std::string rule = DependencyText(run, line);
-    if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
-      Say(run, "*** ERROR *** Dependency file could not be written\n");
+  if (withDependencies) {
+    if (const std::string* name = UnreadableName(run, line, PhonyFrom(run, line))) {
+      Say(run, "*** ERROR *** File name cannot be written in a make rule =>%s\n", name->c_str());
       return 8;
     }
+    const std::string rule = DependencyText(run, line);
+    if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
+      return FailedWith(run, "*** ERROR *** Dependency file could not be written\n", line.depFile,
+                        errno);
+    }
   }
-  if (line.output != kStandardStream && !output.commit()) {
-    Say(run, "*** ERROR *** Output file could not be written\n");
-    return 8;
+  if (!toStandardOutput && !output.commit()) {
+    return FailedWith(run, "*** ERROR *** Output file could not be written\n", line.output, errno);
   }
-  if (!line.depFile.empty() && !dependencies.commit()) {
-    Say(run, "*** ERROR *** Dependency file could not be written\n");
-    return 8;
+  if (withDependencies && !dependencies.commit()) {
+    return FailedWith(run, "*** ERROR *** Dependency file could not be written\n", line.depFile,
+                      errno);
   }
   return 0;
 }

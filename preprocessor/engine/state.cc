@@ -217,6 +217,7 @@ void Emit(Output& out, const char* text, size_t length) {
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         out.failed = true;
+        out.error = put < 0 ? errno : EIO;
         break;
       }
       text += put;

@@ -254,6 +254,7 @@ struct Output {
   FILE* file = nullptr;
   int fd = -1;
   bool failed = false;
+  int error = 0;  // why it failed
   std::unique_ptr<char[]> pending{new char[kPending]};
   size_t used = 0;
 };

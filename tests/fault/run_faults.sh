@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Systematic fault test: runs each program on a small example with its Nth
-# read, write, close or rename failing (fault_shim.c, preloaded), for
+# read, write, close, rename, open or link failing (fault_shim.c, preloaded), for
 # N = 1, 2, ... until a run completes without meeting its fault. Every
 # faulted run must end with a message, a non-zero exit code, every old
 # target exactly as it was and no file left over; the complete run must
@@ -97,15 +97,16 @@ fault_case() {
   done
 }
 
-fault_case quillet "read write close rename" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
-fault_case quillet-new "read write close" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
-fault_case tallier "read write close rename" "MYDLL.EXP" "$bin_dir/tallier" mydll.def
-# -E: a read that fails is an error, and an error fails the run.
-fault_case scrivel "read write close rename" "out.vel" \
-  "$bin_dir/scrivel" doc.scr out.vel -E -D t=Faults
+fault_case quillet "read write close rename open link" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
+fault_case quillet-new "read write close open link" "vmk/a.c.vmk" "$bin_dir/quillet" 'src/*.c' vmk
+fault_case tallier "read write close rename open link" "MYDLL.EXP" "$bin_dir/tallier" mydll.def
+# Without -E: a read that fails, or an imbed or define file that cannot be
+# opened for want of descriptors, fails the run all the same.
+fault_case scrivel "read write close rename open link" "out.vel" \
+  "$bin_dir/scrivel" doc.scr out.vel -D t=Faults
 # With a dependency file the two outputs are put in place one after the
 # other, so only the faults before that are held to leaving both old.
-fault_case scrivel "read write" "out.vel out.d" \
+fault_case scrivel "read write open" "out.vel out.d" \
   "$bin_dir/scrivel" doc.scr out.vel -E -MF out.d -D t=Faults
 
 echo "$passed passed, $failed failed"
