@@ -311,7 +311,7 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
   reader.name = name;
   char text[kDefineLineLimit + 1];
   {
-    LineReader lines(run, input, kDefineLineLimit);
+    PieceReader lines(run, input, kDefineLineLimit);
     while (lines.Read(text).read) {
       ++reader.line;
       if (run.settings.verbose) Diag(run, DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);

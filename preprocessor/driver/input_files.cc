@@ -168,7 +168,7 @@ bool InputFile::Close() {
   return closed;
 }
 
-LineReader::LineReader(Engine& run, InputFile& file, size_t limit)
+PieceReader::PieceReader(Engine& run, InputFile& file, size_t limit)
     : run(run), file_(file), limit_(limit) {
   if (const std::string* text = file.Memory()) {
     // The text is read where it lies, as one block that is never refilled.
@@ -187,9 +187,9 @@ LineReader::LineReader(Engine& run, InputFile& file, size_t limit)
   size_ = kBlockSize;
 }
 
-LineReader::~LineReader() = default;
+PieceReader::~PieceReader() = default;
 
-bool LineReader::Fill() {
+bool PieceReader::Fill() {
   if (done_) return false;
   begin_ = 0;
   ++fills_;

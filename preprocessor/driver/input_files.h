@@ -89,14 +89,14 @@ class InputFile {
 // line read with a length limit does: up to and including the next line
 // feed, at most `limit` bytes. The block comes from the run's pool, one per
 // nesting level, so that imbedding a small file costs no allocation.
-class LineReader {
+class PieceReader {
  public:
   static constexpr size_t kNoNul = ~size_t{0};
 
-  LineReader(Engine& run, InputFile& file, size_t limit);
-  ~LineReader();
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
+  PieceReader(Engine& run, InputFile& file, size_t limit);
+  ~PieceReader();
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
 
   // What Read tells of a piece besides its text.
   struct Piece {
@@ -136,7 +136,7 @@ class LineReader {
 };
 
 // Inline: it runs once per line, and the line loops are the hot path.
-inline LineReader::Piece LineReader::Read(char* line) {
+inline PieceReader::Piece PieceReader::Read(char* line) {
   Piece piece;
   size_t n = 0;
   size_t text = kNoNul;

@@ -142,7 +142,7 @@ void ProcessFile(Engine& run, const char* name) {
 }
 
 void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
-  LineReader reader(run, input, kReadLimit);
+  PieceReader reader(run, input, kReadLimit);
 
   char line[kReadLimit + 1];
   long lineNumber = 0;
@@ -154,7 +154,7 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
   ReferencePrefetcher prefetcher;
 
   for (;;) {
-    const LineReader::Piece piece = reader.Read(line);
+    const PieceReader::Piece piece = reader.Read(line);
     if (!piece.read) break;
     size_t length = piece.text;  // up to the first NUL
     ++lineNumber;

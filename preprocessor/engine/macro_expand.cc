@@ -1,6 +1,5 @@
-// The expansion of a macro reference «:name attrs.»: the attributes become
-// macro symbols for the time of the expansion, and the body lines are
-// written through the line scanner in place of the reference.
+#include "engine/macro_expand.h"
+
 #include <cstring>
 #include <string>
 #include <vector>

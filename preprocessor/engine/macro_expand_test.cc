@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/macro_expand.h"
 #include "engine/macros.h"
 #include "engine/scanner.h"
 #include "engine/symbols.h"

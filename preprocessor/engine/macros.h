@@ -1,5 +1,6 @@
-// Macros: ".dm NAME on" ... ".dm off" definitions, ".aa" renames, lookup by
-// name without regard to case, and the expansion of a macro reference.
+// Macros: ".dm NAME on" ... ".dm off" definitions, ".aa" renames, and
+// lookup by name without regard to case. Their expansion is in
+// macro_expand.h.
 #ifndef SCRIVEL_ENGINE_MACROS_H
 #define SCRIVEL_ENGINE_MACROS_H
 
@@ -31,13 +32,6 @@ bool MayBeMacro(Engine& run, const char* text);
 // ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
 // Nonzero when handled, 0 after a message.
 int ReplaceMacroName(Engine& run, const char* args, const char* file, long line);
-
-// Writes the expansion of `macro` to outfile. `attributes` is the text after
-// the macro name and its separating white space, or nullptr.
-void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const char* file, long line);
-
-// Stores one named attribute (a token holding "=") in the macro symbols.
-void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long line);
 
 }  // namespace scrivel
 
