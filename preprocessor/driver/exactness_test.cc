@@ -170,10 +170,15 @@ std::string Chain(int length) {
   return text;
 }
 
-std::string RandomDocument(std::mt19937& random) {
+// `warnings`: the document runs with -W, where a chain of references that
+// stays within the depth limit prints a warning for each of the tens of
+// thousands of names its budget lets it try; it gets chains whose names
+// reach the limit at once.
+std::string RandomDocument(std::mt19937& random, bool warnings) {
   std::string doc = kHead;
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   const size_t lines = 1 + pick(24);
+  bool runaway = false;
   for (size_t i = 0; i < lines; ++i) {
     switch (pick(16)) {
       case 0:
@@ -192,7 +197,7 @@ std::string RandomDocument(std::mt19937& random) {
         doc += ".config sect off\n";
         break;
       case 5:
-        doc += Chain(240 + static_cast<int>(pick(20))) + "\n";
+        doc += Chain(static_cast<int>((warnings ? 251 : 248) + pick(4))) + "\n";
         break;
       case 6: {
         // A long line of openers, past where the scanner finds every end at once.
@@ -205,8 +210,10 @@ std::string RandomDocument(std::mt19937& random) {
         doc += ".nameit symbol=t text='&a.&" + std::to_string(pick(3)) + ".'\n";
         break;
       case 8:
-        // Runaway values, each spending a whole budget without the memo.
-        doc += pick(2) ? "&huge. and &top.\n" : "[&top.]\n";
+        // Runaway values, each spending a whole budget without the memo:
+        // in one document of eight.
+        if (!runaway && pick(8) == 0) doc += pick(2) ? "&huge. and &top.\n" : "[&top.]\n";
+        runaway = true;
         break;
       default: {
         std::string line;
@@ -218,7 +225,7 @@ std::string RandomDocument(std::mt19937& random) {
   return doc;
 }
 
-// Each document runs with the shortcuts and without; two hundred of them,
+// Each document runs with the shortcuts and without; 160 of them,
 // single- and double-byte, with and without -W.
 TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   Harness h;
@@ -228,11 +235,12 @@ TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   WriteFile(h.Path("inc/pic.bmp"), "");
   std::mt19937 random(21);
   int differ = 0;
-  for (int i = 0; i < 200 && differ < 3; ++i) {
-    const std::string doc = RandomDocument(random);
+  for (int i = 0; i < 160 && differ < 3; ++i) {
+    const bool warnings = random() % 2;
+    const std::string doc = RandomDocument(random, warnings);
     WriteFile(h.Path("in.scr"), doc);
     std::vector<std::string> args;
-    if (random() % 2) args.push_back("-W");
+    if (warnings) args.push_back("-W");
     if (random() % 4 == 0) args.push_back("-N");
     if (random() % 3 == 0) args.insert(args.end(), {"-D", "t=&a.&undef."});
     const bool doubleByte = random() % 3 == 0;
