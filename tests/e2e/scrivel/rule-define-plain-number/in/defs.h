@@ -1,0 +1,3 @@
+#define X TOK
+#define Y (TOK)
+#define Z TOK+0
