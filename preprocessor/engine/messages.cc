@@ -83,26 +83,21 @@ void Tell(Engine& run, Msg id, const char* file, long line, ...) {
   FILE* const out = run.diag.msgout;
   va_list args;
   va_start(args, line);
-  if (!IsPlaced(spec.kind)) {
-    vfprintf(out, spec.text, args);
-    va_end(args);
-    return;
-  }
-  if (spec.nameAt >= 0) {
-    va_list again;
-    va_copy(again, args);
-    const char* name = va_arg(again, const char*);
-    va_end(again);
-    // A null name is left to printf, which says so.
-    if (name) {
-      va_end(args);
-      WritePlaced(out, file, line, std::string_view(spec.text, static_cast<size_t>(spec.nameAt)), name);
-      return;
-    }
-  }
-  WritePlaced(out, file, line, {}, nullptr);
+  if (IsPlaced(spec.kind)) WritePlaced(out, file, line, {}, nullptr);
   vfprintf(out, spec.text, args);
   va_end(args);
+}
+
+void TellName(Engine& run, Msg id, const char* file, long line, const char* name) {
+  const MessageSpec& spec = SpecOf(id);
+  // A null name is left to printf, which says so.
+  if (spec.nameAt < 0 || !IsPlaced(spec.kind) || !name) {
+    Tell(run, id, file, line, name);
+    return;
+  }
+  if (!Admit(run, spec.kind)) return;
+  WritePlaced(run.diag.msgout, file, line,
+              std::string_view(spec.text, static_cast<size_t>(spec.nameAt)), name);
 }
 
 void TellText(Engine& run, Msg id, const char* file, long line, std::string_view text) {

@@ -354,6 +354,10 @@ inline bool Shown(const Engine& run, DiagKind kind) {
 // is an error. The arguments are those of its text.
 void Tell(Engine& run, Msg id, const char* file, long line, ...);
 
+// Tell for a message whose one argument is a text: the one-buffer way
+// when the message is "...%s\n", without a format or an argument list.
+void TellName(Engine& run, Msg id, const char* file, long line, const char* name);
+
 // The same for a text already made from the message's arguments (see
 // MessageText), as a remembered resolution says its messages again.
 void TellText(Engine& run, Msg id, const char* file, long line, std::string_view text);
@@ -365,7 +369,12 @@ std::string FormatMessage(Msg id, ...);
 // Diag(run, Msg::SymbolNotDefined, file, line, name).
 template <typename... Args>
 inline void Diag(Engine& run, PlacedMsg<Args...> id, const char* file, long line, Args... args) {
-  if (Shown(run, SpecOf(id.id).kind)) Tell(run, id.id, file, line, args...);
+  if (!Shown(run, SpecOf(id.id).kind)) return;
+  if constexpr (sizeof...(Args) == 1 && ((message_check::ArgCode<Args>() == 's') && ...)) {
+    TellName(run, id.id, file, line, args...);
+  } else {
+    Tell(run, id.id, file, line, args...);
+  }
 }
 
 // A message about no place in the input.
