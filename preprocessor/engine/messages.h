@@ -349,9 +349,12 @@ inline bool Shown(const Engine& run, DiagKind kind) {
   }
 }
 
-// The one writer: shows message `id`, with the prefix for `file` and `line`
-// when its kind is about a place, to run.diag.msgout, and counts it when it
-// is an error. The arguments are those of its text.
+// The writer, which Diag and Say call: shows message `id` on
+// run.diag.msgout if its kind is shown in this run, after the prefix for
+// `file` and `line` when its kind is about a place, and counts it for -E
+// when its kind is an error. The arguments are those of its text.
+// TellName and TellText below go through the same showing, counting and
+// prefix.
 void Tell(Engine& run, Msg id, const char* file, long line, ...);
 
 // Tell for a message whose one argument is a text: the one-buffer way
