@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -20,13 +21,12 @@ int StartCondition(Engine& run, const char* text, int16_t* deleting, const char*
 
   const char* open = strstr(run, work.c_str(), "'");
   if (!open) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Condition not specified or not in quotes. '.when' ignored\n");
+    Diag(run, Msg::WhenNoCondition, file, line);
     return 0;
   }
   const char* close = strstr(run, open + 1, "'");
   if (!close) {
-    Diag(run, DiagKind::Error, file, line, " *** ERROR *** Missing closing quote. '.when' ignored\n");
+    Diag(run, Msg::WhenNoQuote, file, line);
     return 0;
   }
 
@@ -41,8 +41,7 @@ int StartCondition(Engine& run, const char* text, int16_t* deleting, const char*
   } else if (StartsWithNoCase(action.c_str(), "DELETE")) {
     insert = false;
   } else {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Action not INSERT or DELETE. '.when' ignored\n");
+    Diag(run, Msg::WhenBadAction, file, line);
     return 0;
   }
 
@@ -101,15 +100,13 @@ int StartStopCondSection(Engine& run, const char* text, int16_t* when_disabled, 
   GetNextToken(run, text, name);
   GetNextToken(run, nullptr, action);
   if (name.empty() || action.empty()) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Name or Action not specified.  '.config' ignored\n");
+    Diag(run, Msg::ConfigNoNameOrAction, file, line);
     return 0;
   }
 
   if (StartsWithNoCase(action.c_str(), "ON")) {
     if (run.conditions.current_config >= kMaxConfigs) {
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** Too many nested configs.  '.config' ignored\n");
+      Diag(run, Msg::ConfigTooDeep, file, line);
       return 0;
     }
     // A section opened among deleted lines keeps them deleted and ignores
@@ -125,9 +122,7 @@ int StartStopCondSection(Engine& run, const char* text, int16_t* when_disabled, 
     const std::string& innermost =
         run.conditions.current_config > 0 ? run.conditions.config_name[run.conditions.current_config - 1] : std::string();
     if (name != innermost) {
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** Missing '.config %s off' before '.config %s off'. '.config' ignored\n",
-           innermost.c_str(), name.c_str());
+      Diag(run, Msg::ConfigOffOutOfOrder, file, line, innermost.c_str(), name.c_str());
       return 0;
     }
     --run.conditions.current_config;
@@ -154,7 +149,7 @@ int StartStopCondSection(Engine& run, const char* text, int16_t* when_disabled, 
     return 1;
   }
 
-  Diag(run, DiagKind::Error, file, line, " *** ERROR *** Action not 'ON' or 'OFF'.  '.config' ignored\n");
+  Diag(run, Msg::ConfigBadAction, file, line);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/file_search.h"
 #include "driver/input_files.h"
 #include "driver/process_file.h"
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -205,8 +206,7 @@ void DefineReader::Define() {
       case kExprText:
         break;  // the word the evaluator left
       default:
-        Diag(run, DiagKind::Warning, name.c_str(), line,
-             "  Bad expression for symbol %s, symbol ignored.\n", symbol.c_str());
+        Diag(run, Msg::BadExpression, name.c_str(), line, symbol.c_str());
         return;
     }
   }
@@ -256,13 +256,13 @@ void DefineReader::Conditional() {
     }
   } else if (EqualsNoCase(directive, "#ELSE")) {
     if (depth == 0) {
-      Diag(run, DiagKind::Notice, name.c_str(), line, "  #else found before #if, #else ignored.\n");
+      Diag(run, Msg::ElseBeforeIf, name.c_str(), line);
     } else if (ifdefs[depth - 1] != kTakingUnevaluated && EnclosingTaking(depth - 1)) {
       ifdefs[depth - 1] = ifdefs[depth - 1] == kTaking ? kIgnoring : kTaking;
     }
   } else if (EqualsNoCase(directive, "#ENDIF")) {
     if (depth == 0) {
-      Diag(run, DiagKind::Notice, name.c_str(), line, "  #endif found before #if, #endif ignored.\n");
+      Diag(run, Msg::EndifBeforeIf, name.c_str(), line);
     } else {
       ifdefs.pop_back();
     }
@@ -274,7 +274,7 @@ void DefineReader::Conditional() {
 int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line) {
   std::string full;
   if (!GetImbedFileFullName(run, name, full)) {
-    Diag(run, DiagKind::Error, file, line, " *** ERROR *** C define file not found =>%s\n", name.c_str());
+    Diag(run, Msg::DefineFileNotFound, file, line, name.c_str());
     return 0;
   }
 
@@ -286,18 +286,15 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
       break;
     case InputOutcome::kCannotOpen:
     case InputOutcome::kFault:
-      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Cannot open C define file =>%s\n",
-           name.c_str());
+      Diag(run, Msg::CannotOpenDefineFile, file, line, name.c_str());
       if (IsSystemFault(input.Error())) EndRunOnFault(run, full, input.Error());
       ReportReason(run, full, input.Error());
       return 0;
     case InputOutcome::kCircular:
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** Circular C define file include =>%s. File ignored.\n", name.c_str());
+      Diag(run, Msg::CircularDefineFile, file, line, name.c_str());
       return 1;
     case InputOutcome::kTooDeep:
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** C define files nested too deeply =>%s. File ignored.\n", name.c_str());
+      Diag(run, Msg::DefineFilesTooDeep, file, line, name.c_str());
       return 1;
     case InputOutcome::kTooMany:
       ReportTooManyFiles(run, file, line, name.c_str());
@@ -305,7 +302,7 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
     case InputOutcome::kIsOutput:
       ReportReadingOutput(run, file, line, name.c_str());
   }
-  DiagName(run, DiagKind::Notice, file, line, "  Imbedding C define file =>", name.c_str());
+  Diag(run, Msg::ImbeddingDefineFile, file, line, name.c_str());
 
   DefineReader reader{run};
   reader.name = name;
@@ -314,11 +311,11 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
     PieceReader lines(run, input, kDefineLineLimit);
     while (lines.Read(text).read) {
       ++reader.line;
-      if (run.settings.verbose) Diag(run, DiagKind::Notice, reader.name.c_str(), reader.line, "%s\n", text);
+      Diag(run, Msg::EchoLine, reader.name.c_str(), reader.line, text);
       reader.Handle(text);
     }
     if (!input.Close() || lines.failed()) {
-      Say(run, "*** ERROR *** Cannot read input file =>%s\n", full.c_str());
+      Say(run, Msg::CannotReadInput, full.c_str());
       EndRunOnFault(run, full, input.Error());
     }
   }

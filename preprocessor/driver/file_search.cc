@@ -5,6 +5,7 @@
 
 #include "driver/host_path.h"
 #include "driver/input_files.h"
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/text.h"
 
@@ -59,7 +60,7 @@ int GetImbedFileFullName(Engine& run, std::string& name, std::string& result) {
   const int found = SearchPath(name, current_first, run.settings.includeDirs, "INCLUDE", result);
   if (found < 0) {
     const int error = errno;
-    Say(run, "*** ERROR *** Cannot search for file =>%s\n", name.c_str());
+    Say(run, Msg::CannotSearch, name.c_str());
     EndRunOnFault(run, result, error);
   }
   if (found > 0 && run.settings.memo && run.files.searches.size() < kKeptSearches) {
@@ -86,15 +87,13 @@ void ResolvePath(Engine& run, std::string& line, const char* file, long line_num
     }
     const char* close = strstr(run, work.c_str() + i + 1, "'");
     if (!close) {
-      Diag(run, DiagKind::Error, file, line_number,
-           " *** ERROR *** Missing closing quote. ':artwork' ignored\n");
+      Diag(run, Msg::ArtworkNoQuote, file, line_number);
       return;
     }
     const size_t end = static_cast<size_t>(close - work.c_str());
     name.assign(work, i + 1, end - i - 1);
     if (!GetImbedFileFullName(run, name, full)) {
-      Diag(run, DiagKind::Error, file, line_number, " *** ERROR *** Artwork file not found =>%s\n",
-           name.c_str());
+      Diag(run, Msg::ArtworkNotFound, file, line_number, name.c_str());
       return;
     }
     // The whole quoted text becomes the full name in quotes; the scan goes

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -68,7 +69,7 @@ int Define(Engine& run, const char* definition, int argc, const char* const* arg
     if (scrivel::strstr(run, piece, "'")) break;
     value += ' ';
     if (next >= argc) {
-      Say(run, "*** ERROR *** Missing ending quote on command line define symbol\n");
+      Say(run, Msg::DefineNoEndingQuote);
       return -1;
     }
     piece = argv[next++];
@@ -141,25 +142,7 @@ bool Matches(const OptionForm& form, const char* arg, const char** rest) {
 
 }  // namespace
 
-void PrintUsage(Engine& run) {
-  Say(run, "\n");
-  Say(run, "\n");
-  Say(run, "Syntax: scrivel filein fileout [-V] [-W] [-N] [-D <define>]\n");
-  Say(run, "\n");
-  Say(run, "    /D  <define> can be just a symbol name or \n");
-  Say(run, "                 symbol='value' (No Spaces!)\n");
-  Say(run, "       (/D could be -D, /d, or -d also)\n\n");
-  Say(run, "    /W, -W, /w, or -w  Turn on warning messages\n\n");
-  Say(run, "    /V, -V, /v, or -v  Print out lines as read in\n\n");
-  Say(run, "    /N, -N, /n, or -n  No resolving of artwork files\n\n");
-  Say(run, "    /S, -S, /s, or -s  Ignore system '<>' include files\n\n");
-  Say(run, "    /E, -E, /e, or -e  Exit with code 4 when errors were reported\n\n");
-  Say(run, "    -I <dir>           Search <dir> for files, before the INCLUDE directories\n\n");
-  Say(run, "    -MF <file>         Write a make rule of the files read to <file>\n\n");
-  Say(run, "    -MT <target>       The make rule's target instead of fileout\n\n");
-  Say(run, "    -MP                Add an empty rule for every file read but filein\n\n");
-  Say(run, "    -  as filein reads standard input; as fileout writes standard output\n\n");
-}
+void PrintUsage(Engine& run) { Say(run, Msg::Usage); }
 
 ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, CommandLine& line) {
   if (argc == 2 && strcmp(argv[1], "--help") == 0) return ParseResult::kHelp;
@@ -190,7 +173,7 @@ ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, Com
       }
     }
     if (!found) {
-      Say(run, "*** ERROR *** Invalid parameter =>%s\n", arg);
+      Say(run, Msg::InvalidParameter, arg);
       return ParseResult::kFailed;
     }
     i = found->apply(run, line, value, argc, argv, next);

@@ -14,6 +14,7 @@
 #include "driver/input_files.h"
 #include "driver/reference_prefetch.h"
 #include "engine/macros.h"
+#include "engine/messages.h"
 #include "engine/scanner.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
@@ -79,7 +80,7 @@ void Imbed(Engine& run, const char* text, const char* file, long line) {
   std::string name = text;
   std::string full;
   if (!GetImbedFileFullName(run, name, full)) {
-    Diag(run, DiagKind::Error, file, line, "  *** ERROR *** Imbed file not found =>%s \n", name.c_str());
+    Diag(run, Msg::ImbedNotFound, file, line, name.c_str());
     return;
   }
   ImbedFound(run, name, full, file, line);
@@ -90,23 +91,21 @@ void ImbedFound(Engine& run, const std::string& name, const std::string& full, c
   InputFile input(run);
   switch (input.Open(full)) {
     case InputOutcome::kOpened:
-      DiagName(run, DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
+      Diag(run, Msg::Imbedding, file, line, name.c_str());
       ProcessOpenFile(run, full.c_str(), input);
       return;
     case InputOutcome::kCannotOpen:
     case InputOutcome::kFault:
-      DiagName(run, DiagKind::Notice, file, line, "  Imbedding =>", name.c_str());
-      Say(run, "*** ERROR *** Cannot open input file =>%s\n", full.c_str());
+      Diag(run, Msg::Imbedding, file, line, name.c_str());
+      Say(run, Msg::CannotOpenInput, full.c_str());
       if (IsSystemFault(input.Error())) EndRunOnFault(run, full, input.Error());
       ReportReason(run, full, input.Error());
       return;
     case InputOutcome::kCircular:
-      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Circular imbed =>%s. Imbed ignored.\n",
-           name.c_str());
+      Diag(run, Msg::CircularImbed, file, line, name.c_str());
       return;
     case InputOutcome::kTooDeep:
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** Imbeds nested too deeply =>%s. Imbed ignored.\n", name.c_str());
+      Diag(run, Msg::ImbedsTooDeep, file, line, name.c_str());
       return;
     case InputOutcome::kTooMany:
       ReportTooManyFiles(run, file, line, name.c_str());
@@ -121,19 +120,18 @@ void ImbedFound(Engine& run, const std::string& name, const std::string& full, c
 void ReportTooManyFiles(Engine& run, const char* file, long line, const char* name) {
   if (run.files.limitReported) return;
   run.files.limitReported = true;
-  Diag(run, DiagKind::Error, file, line,
-       " *** ERROR *** Too many files read =>%s. This and further imbeds ignored.\n", name);
+  Diag(run, Msg::TooManyFiles, file, line, name);
 }
 
 void ReportReadingOutput(Engine& run, const char* file, long line, const char* name) {
-  Diag(run, DiagKind::Error, file, line, " *** ERROR *** File is an output of this run =>%s\n", name);
+  Diag(run, Msg::ReadingOutput, file, line, name);
   EndRun(8);
 }
 
 void ProcessFile(Engine& run, const char* name) {
   InputFile input(run);
   if (input.Open(name, true) != InputOutcome::kOpened) {
-    Say(run, "*** ERROR *** Cannot open input file =>%s\n", name);
+    Say(run, Msg::CannotOpenInput, name);
     if (IsSystemFault(input.Error())) EndRunOnFault(run, name, input.Error());
     ReportReason(run, name, input.Error());
     return;
@@ -175,11 +173,8 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
       line[length] = '\0';
     }
 
-    if (run.settings.verbose) fprintf(run.diag.msgout, "<%s:%7ld>%s\n", name, lineNumber, line);
-    if (nul) {
-      Diag(run, DiagKind::Error, name, lineNumber,
-           " *** ERROR *** NUL byte in line. Rest of line ignored.\n");
-    }
+    Diag(run, Msg::EchoLine, name, lineNumber, line);
+    if (nul) Diag(run, Msg::NulByte, name, lineNumber);
 
     if (defining_macro) {
       if (StartsWithNoCase(line, ".dm ")) {
@@ -237,7 +232,7 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
   // A file that could not be read to its end ends the run: what follows
   // in the document would be missing from the output.
   if (!input.Close() || reader.failed()) {
-    Say(run, "*** ERROR *** Cannot read input file =>%s\n", name);
+    Say(run, Msg::CannotReadInput, name);
     EndRunOnFault(run, name, input.Error());
   }
 }

@@ -15,10 +15,10 @@
 #include "driver/process_file.h"
 #include "foundation/output_file.h"
 #include "engine/host.h"
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
-#include "velmark_version.h"
 
 namespace scrivel {
 
@@ -83,8 +83,8 @@ std::string DependencyText(Engine& run, const CommandLine& line) {
 
 // The message about a file on its stream, the system's reason on standard
 // error, and the exit code of a failed run.
-int FailedWith(Engine& run, const char* message, const std::string& file, int error) {
-  Say(run, "%s", message);
+int FailedWith(Engine& run, PlainMsg<> message, const std::string& file, int error) {
+  Say(run, message);
   ReportReason(run, file, error);
   return 8;
 }
@@ -101,8 +101,7 @@ bool MessagesLost(Engine& run) {
 }
 
 void PrintBanner(Engine& run) {
-  Say(run, "\nVELCOMP Preprocessor\nVersion " VELMARK_VERSION " (POSIX port)\n"
-      "Line preprocessor for Velmark help source.\n");
+  Say(run, Msg::Banner);
 }
 
 // The output file and the dependency file are written through temporary
@@ -142,7 +141,7 @@ int Run(Engine& run, int argc, const char* const* argv) {
 
   // A rule that make could not read is refused before anything is written.
   if (!line.depFile.empty() && line.depTargets.empty() && !MakeCanRead(line.output, true)) {
-    Say(run, "*** ERROR *** File name cannot be written in a make rule =>%s\n", line.output.c_str());
+    Say(run, Msg::NotForMakeRule, line.output.c_str());
     return 8;
   }
 
@@ -151,7 +150,7 @@ int Run(Engine& run, int argc, const char* const* argv) {
   const std::string inputName = fromStandardInput ? kStandardInputName : line.input;
   InputFile input(run);
   if (input.Open(line.input, true) != InputOutcome::kOpened) {
-    Say(run, "*** ERROR *** Cannot open input file =>%s\n", inputName.c_str());
+    Say(run, Msg::CannotOpenInput, inputName.c_str());
     ReportReason(run, inputName, input.Error());
     return 8;
   }
@@ -161,24 +160,24 @@ int Run(Engine& run, int argc, const char* const* argv) {
   // emptied.
   foundation::OutputFile output;
   if (!toStandardOutput && !output.resolve(line.output.c_str())) {
-    return FailedWith(run, "*** ERROR *** Output file could not be opened\n", line.output, errno);
+    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
   }
   foundation::OutputFile dependencies;
   const bool withDependencies = !line.depFile.empty();
   if (withDependencies && !dependencies.resolve(line.depFile.c_str())) {
-    return FailedWith(run, "*** ERROR *** Dependency file could not be opened\n", line.depFile, errno);
+    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
   }
   if (!ClaimWriteTarget(run, toStandardOutput ? StandardOutputId() : ReplacedId(output))) {
-    Say(run, "*** ERROR *** Output file is the input file =>%s\n", line.output.c_str());
+    Say(run, Msg::OutputIsInput, line.output.c_str());
     return 8;
   }
   if (withDependencies) {
     if (!ClaimWriteTarget(run, ReplacedId(dependencies))) {
-      Say(run, "*** ERROR *** Dependency file is the input file =>%s\n", line.depFile.c_str());
+      Say(run, Msg::DependencyIsInput, line.depFile.c_str());
       return 8;
     }
     if (toStandardOutput ? dependencies.toStandardOutput() : dependencies.sameTarget(output)) {
-      Say(run, "*** ERROR *** Dependency file is the output file =>%s\n", line.depFile.c_str());
+      Say(run, Msg::DependencyIsOutput, line.depFile.c_str());
       return 8;
     }
   }
@@ -189,12 +188,12 @@ int Run(Engine& run, int argc, const char* const* argv) {
     run.output.fd = 1;
   } else {
     if (!output.open()) {
-      return FailedWith(run, "*** ERROR *** Output file could not be opened\n", line.output, errno);
+      return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
     }
     run.output.fd = output.fd();
   }
   if (withDependencies && !dependencies.open()) {
-    return FailedWith(run, "*** ERROR *** Dependency file could not be opened\n", line.depFile, errno);
+    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
   }
 
   ProcessOpenFile(run, inputName.c_str(), input);
@@ -202,7 +201,7 @@ int Run(Engine& run, int argc, const char* const* argv) {
   FlushOut(run);
   run.output.fd = -1;
   if (run.output.failed) {
-    return FailedWith(run, "*** ERROR *** Output file could not be written\n", line.output,
+    return FailedWith(run, Msg::OutputCannotWrite, line.output,
                       run.output.error);
   }
   if (MessagesLost(run)) return 8;
@@ -212,20 +211,20 @@ int Run(Engine& run, int argc, const char* const* argv) {
   if (run.settings.errors_fail && run.diag.errors) return 4;
   if (withDependencies) {
     if (const std::string* name = UnreadableName(run, line, PhonyFrom(run, line))) {
-      Say(run, "*** ERROR *** File name cannot be written in a make rule =>%s\n", name->c_str());
+      Say(run, Msg::NotForMakeRule, name->c_str());
       return 8;
     }
     const std::string rule = DependencyText(run, line);
     if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
-      return FailedWith(run, "*** ERROR *** Dependency file could not be written\n", line.depFile,
+      return FailedWith(run, Msg::DependencyCannotWrite, line.depFile,
                         errno);
     }
   }
   if (!toStandardOutput && !output.commit()) {
-    return FailedWith(run, "*** ERROR *** Output file could not be written\n", line.output, errno);
+    return FailedWith(run, Msg::OutputCannotWrite, line.output, errno);
   }
   if (withDependencies && !dependencies.commit()) {
-    return FailedWith(run, "*** ERROR *** Dependency file could not be written\n", line.depFile,
+    return FailedWith(run, Msg::DependencyCannotWrite, line.depFile,
                       errno);
   }
   return 0;
@@ -247,7 +246,7 @@ int RunScrivel(Engine& run, int argc, const char* const* argv) {
   } catch (const RunEnded& ended) {
     code = ended.code;
   } catch (const std::bad_alloc&) {
-    Say(run, "*** ERROR *** Out of memory\n");
+    Say(run, Msg::OutOfMemory);
     code = 8;
   }
 

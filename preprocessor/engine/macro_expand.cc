@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/macros.h"
+#include "engine/messages.h"
 #include "engine/scanner.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -98,14 +99,11 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
     return;  // the outermost expansion is over; unwind without writing
   }
   if (macro->inUse) {
-    Diag(run, DiagKind::Error, file, line, " *** ERROR *** Recursive macro =>%s<=. Macro ignored.\n",
-         macro->name.c_str());
+    Diag(run, Msg::RecursiveMacro, file, line, macro->name.c_str());
     return;
   }
   if (run.macros.depth >= kMaxMacroDepth) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Macros nested too deeply =>%s<=. Macro ignored.\n",
-         macro->name.c_str());
+    Diag(run, Msg::MacrosTooDeep, file, line, macro->name.c_str());
     return;
   }
   macro->inUse = 1;
@@ -122,9 +120,7 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
     const std::string& text = macro->lines[i];
     if (++run.macros.expandedLines > kMaxExpandedLines) {
       if (!run.macros.expansionCut) {
-        Diag(run, DiagKind::Error, file, line,
-             " *** ERROR *** Macro expansion too long =>%s<=. Expansion cut short.\n",
-             run.macros.outermost->name.c_str());
+        Diag(run, Msg::ExpansionTooLong, file, line, run.macros.outermost->name.c_str());
       }
       run.macros.expansionCut = true;
       break;
@@ -161,8 +157,7 @@ void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long
     const char* open = valueText + 1;
     const char* close = strstr(run, open, "'");
     if (!close) {
-      Diag(run, DiagKind::Error, file, line,
-           " *** ERROR *** Missing end quote on macro symbol. Symbol ignored.\n");
+      Diag(run, Msg::MacroSymbolNoQuote, file, line);
       return;
     }
     value.assign(open, close - open);  // anything after the closing quote is dropped
@@ -170,16 +165,14 @@ void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long
     const char* start = valueText + 1;
     const char* period = strstr(run, start, ".");
     if (!period) {
-      Diag(run, DiagKind::Warning, file, line,
-           "  Missing ending period on macro tag symbol. Symbol ignored.\n");
+      Diag(run, Msg::MacroTagNoPeriod, file, line);
       return;
     }
     value.assign(start, period - start);
     // Resolved now, so it sees the attributes stored before it, from this
     // reference or from an enclosing expansion.
     if (!GetSymbolValue(run, value, file, line)) {
-      Diag(run, DiagKind::Warning, file, line,
-           "  Symbol =>%s<= on macro tag not defined. Symbol ignored.\n", value.c_str());
+      Diag(run, Msg::MacroTagSymbolNotDefined, file, line, value.c_str());
       return;
     }
   } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/messages.h"
 #include "engine/text.h"
 
 namespace scrivel {
@@ -15,7 +16,7 @@ namespace scrivel {
 namespace {
 
 [[noreturn]] void OutOfMemory(Engine& run, const char* file, long line, const char* what) {
-  Diag(run, DiagKind::Error, file, line, " *** ERROR *** Out of memory for %s.\n", what);
+  Diag(run, Msg::NoMemoryFor, file, line, what);
   EndRun(8);
 }
 
@@ -106,8 +107,7 @@ int ProcessMacro(Engine& run, const char* args, int16_t* defining, const char* f
     *defining = 1;
     return 1;
   }
-  Diag(run, DiagKind::Error, file, line,
-       " *** ERROR *** Action not 'ON' or 'OFF'.  '.dm' ignored\n");
+  Diag(run, Msg::DmBadAction, file, line);
   return 0;
 }
 
@@ -177,8 +177,7 @@ int ReplaceMacroName(Engine& run, const char* args, const char* file, long line)
 
   MacroEntry* macro = FindMacro(run, oldWord.c_str());
   if (!macro) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Cannot find macro %s to change name\n", oldWord.c_str());
+    Diag(run, Msg::MacroToRenameNotFound, file, line, oldWord.c_str());
     return 0;
   }
   HostUpperCase(run, newWord);
@@ -189,8 +188,7 @@ int ReplaceMacroName(Engine& run, const char* args, const char* file, long line)
   // name of the start macro.
   MacroEntry* endMacro = FindMacro(run, endWord.c_str());
   if (!endMacro) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Cannot find macro %s to change name\n", endWord.c_str());
+    Diag(run, Msg::MacroToRenameNotFound, file, line, endWord.c_str());
     return 0;
   }
   // The end tag is named after the start tag, with an "E" in front.

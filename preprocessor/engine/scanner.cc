@@ -7,6 +7,7 @@
 
 #include "engine/macro_expand.h"
 #include "engine/macros.h"
+#include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -34,16 +35,13 @@ enum class NoEnd { Period, DoubleQuote, SingleQuote };
 void WarnNoEnd(Engine& run, NoEnd why, const char* file, long line) {
   switch (why) {
     case NoEnd::DoubleQuote:
-      Diag(run, DiagKind::Warning, file, line,
-           "  Missing closing double quote in symbol. Symbol ignored.\n");
+      Diag(run, Msg::NoClosingDoubleQuote, file, line);
       break;
     case NoEnd::SingleQuote:
-      Diag(run, DiagKind::Warning, file, line,
-           "  Missing closing single quote in symbol. Symbol ignored.\n");
+      Diag(run, Msg::NoClosingSingleQuote, file, line);
       break;
     case NoEnd::Period:
-      Diag(run, DiagKind::Warning, file, line,
-           "  Missing ending period on symbol or macro. Symbol or macro ignored.\n");
+      Diag(run, Msg::NoEndingPeriod, file, line);
       break;
   }
 }

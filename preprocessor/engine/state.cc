@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <iterator>
 #include <new>
 #include <random>
@@ -245,99 +244,6 @@ void WriteOutLong(Engine& run, const char* text, size_t length) {
   }
   memcpy(out.pending.get(), text, length);
   out.used = length;
-}
-
-namespace {
-
-// "<%s:%7ld>" put together by hand, then `text` and `name` and a line end
-// when given: all into `buffer` when it has room (the length), else
-// written to `out` piece by piece (0). A run that imbeds a file on every
-// line prints a message for each, and fprintf took as long to format it as
-// the imbed itself took.
-size_t FormatDiag(char (&buffer)[512], FILE* out, const char* file, long line, const char* text,
-                  const char* name) {
-  char number[24];
-  char* const numberEnd = number + sizeof number;
-  char* digits = numberEnd;
-  unsigned long magnitude = line < 0 ? 0ul - static_cast<unsigned long>(line)
-                                     : static_cast<unsigned long>(line);
-  do {
-    *--digits = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (line < 0) *--digits = '-';
-  while (numberEnd - digits < 7) *--digits = ' ';
-  const size_t numberLength = static_cast<size_t>(numberEnd - digits);
-  const size_t fileLength = file ? strlen(file) : 0;
-  const size_t textLength = text ? strlen(text) : 0;
-  const size_t nameLength = name ? strlen(name) : 0;
-  const size_t tail = name ? nameLength + 1 : 0;
-  if (fileLength + numberLength + 3 + textLength + tail > sizeof buffer) {
-    fputc('<', out);
-    fwrite(file, 1, fileLength, out);
-    fputc(':', out);
-    fwrite(digits, 1, numberLength, out);
-    fputc('>', out);
-    if (text) fwrite(text, 1, textLength, out);
-    if (name) {
-      fwrite(name, 1, nameLength, out);
-      fputc('\n', out);
-    }
-    return 0;
-  }
-  char* p = buffer;
-  auto put = [&p](const char* from, size_t length) {
-    if (length) memcpy(p, from, length);
-    p += length;
-  };
-  *p++ = '<';
-  put(file, fileLength);
-  *p++ = ':';
-  put(digits, numberLength);
-  *p++ = '>';
-  put(text, textLength);
-  if (name) {
-    put(name, nameLength);
-    *p++ = '\n';
-  }
-  return static_cast<size_t>(p - buffer);
-}
-
-}  // namespace
-
-void WriteDiagPrefix(FILE* out, const char* file, long line) {
-  char buffer[512];
-  if (const size_t length = FormatDiag(buffer, out, file, line, nullptr, nullptr)) {
-    fwrite(buffer, 1, length, out);
-  }
-}
-
-void DiagName(Engine& run, DiagKind kind, const char* file, long line, const char* text, const char* name) {
-  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
-  if (kind == DiagKind::Error) ++run.diag.errors;
-  char buffer[512];
-  if (const size_t length = FormatDiag(buffer, run.diag.msgout, file, line, text, name)) {
-    fwrite(buffer, 1, length, run.diag.msgout);
-  }
-}
-
-void Diag(Engine& run, DiagKind kind, const char* file, long line, const char* fmt, ...) {
-  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
-  if (kind == DiagKind::Error) ++run.diag.errors;
-  WriteDiagPrefix(run.diag.msgout, file, line);
-  va_list args;
-  va_start(args, fmt);
-  vfprintf(run.diag.msgout, fmt, args);
-  va_end(args);
-}
-
-void Say(Engine& run, const char* fmt, ...) {
-  // The messages without a place are errors when they say so.
-  if (::strstr(fmt, "*** ERROR ***")) ++run.diag.errors;
-  va_list args;
-  va_start(args, fmt);
-  vfprintf(run.diag.msgout, fmt, args);
-  va_end(args);
 }
 
 }  // namespace scrivel

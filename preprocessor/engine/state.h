@@ -1,6 +1,6 @@
-// The state of one scrivel run, the Engine, in named parts; the records it
-// keeps (symbols, macros); and the diagnostic format every part of the
-// preprocessor reports in.
+// The state of one scrivel run, the Engine, in named parts, and the records
+// it keeps (symbols, macros). The messages it prints are in
+// engine/messages.h.
 //
 // Everything that outlives a single file being read lives in the Engine
 // built for the run, so a test or a fuzzer builds one, runs the whole
@@ -29,8 +29,8 @@
 
 namespace scrivel {
 
-// The kinds of diagnostic (see Diag below).
-enum class DiagKind { Error, Warning, Notice };
+// A message by its id in the table of messages (engine/messages.h).
+enum class Msg : int;
 
 // ---- Symbols ---------------------------------------------------------------
 
@@ -236,8 +236,8 @@ struct Settings {
 };
 
 // Where messages go (standard output in the program; tests may point it
-// elsewhere), the errors reported so far ("*** ERROR ***" messages), for
-// -E, and whether messages could not be written (reported once).
+// elsewhere), the errors shown so far (messages of an error kind), for -E,
+// and whether messages could not be written (reported once).
 struct Diagnostics {
   FILE* msgout = stdout;
   long errors = 0;
@@ -309,10 +309,10 @@ struct Tokenizer {
   long len = 0;
 };
 
-// A message as a resolution said it: its kind and its text after the
-// "<file:line>" prefix.
+// A message as a resolution said it: which it was, and its text after the
+// "<file:line>" prefix as its arguments made it.
 struct Message {
-  DiagKind kind;
+  Msg id;
   std::string text;
 };
 
@@ -491,32 +491,6 @@ struct RunEnded {
   int code;
 };
 [[noreturn]] void EndRun(int code);
-
-// ---- Diagnostics -----------------------------------------------------------
-
-// The prefix "<file:line>" before every message about a place in the input:
-// the line number right-aligned in seven places.
-//
-// Error: the text contains "*** ERROR ***"; always shown.
-// Warning: shown only when allow_warnings is set.
-// Notice: not an error but always shown ("Imbedding =>..." and the two
-// misplaced #else/#endif messages). (DiagKind is declared at the top.)
-
-// `fmt` is the message text after the prefix, e.g.
-// Diag(run, DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name)
-void Diag(Engine& run, DiagKind kind, const char* file, long line, const char* fmt, ...)
-    __attribute__((format(printf, 5, 6)));
-
-// The prefix alone, as "<%s:%7ld>" would write it (file nullptr: empty).
-void WriteDiagPrefix(FILE* out, const char* file, long line);
-
-// Diag(run, kind, file, line, "<text>%s\n", name) without a format to read:
-// for the notice of every imbed.
-void DiagName(Engine& run, DiagKind kind, const char* file, long line, const char* text,
-              const char* name);
-
-// A message that is not about a place in the input (no prefix); always shown.
-void Say(Engine& run, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- Output ----------------------------------------------------------------
 

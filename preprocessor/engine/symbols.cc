@@ -1,13 +1,13 @@
 #include "engine/symbols.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <vector>
 
+#include "engine/messages.h"
 #include "engine/text.h"
 
 namespace scrivel {
@@ -38,38 +38,23 @@ bool Charge(Engine& run, size_t bytes) {
 }
 
 
-void Emit(Engine& run, DiagKind kind, const char* file, long line, std::string text) {
-  Diag(run, kind, file, line, "%s", text.c_str());
+void Emit(Engine& run, Msg id, const char* file, long line, std::string text) {
+  TellText(run, id, file, line, text);
   run.meter.work += text.size();
-  if (run.resolution.logging) run.resolution.log.push_back(Message{kind, std::move(text)});
+  if (run.resolution.logging) run.resolution.log.push_back(Message{id, std::move(text)});
 }
 
 // A message of a resolution: shown as Diag shows it and, while a
 // resolution runs, kept so that what is learned from it can say it again.
-__attribute__((format(printf, 5, 6))) void Report(Engine& run, DiagKind kind, const char* file,
-                                                 long line, const char* fmt, ...) {
-  if (kind == DiagKind::Warning && !run.settings.allow_warnings) return;
-  va_list args;
-  va_start(args, fmt);
-  va_list again;
-  va_copy(again, args);
-  char small[256];
-  const int n = vsnprintf(small, sizeof small, fmt, args);
-  va_end(args);
-  std::string text;
-  if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
-    text.assign(small, static_cast<size_t>(n));
-  } else if (n >= 0) {
-    text.resize(static_cast<size_t>(n));
-    vsnprintf(text.data(), text.size() + 1, fmt, again);
-  }
-  va_end(again);
-  Emit(run, kind, file, line, std::move(text));
+template <typename... Args>
+void Report(Engine& run, PlacedMsg<Args...> id, const char* file, long line, Args... args) {
+  if (!Shown(run, SpecOf(id.id).kind)) return;
+  Emit(run, id.id, file, line, MessageText(id, args...));
 }
 
 // Says again what a learned resolution said, at the place of this one.
 void Replay(Engine& run, const std::vector<Message>& messages, const char* file, long line) {
-  for (const Message& m : messages) Emit(run, m.kind, file, line, m.text);
+  for (const Message& m : messages) Emit(run, m.id, file, line, m.text);
 }
 
 // What was learned holds while no symbol has changed and the warnings are
@@ -389,7 +374,7 @@ int Resolve(Engine& run, std::string& text, const char* file, long line) {
       if (a == std::string::npos) break;
       const size_t end = ends.End(rest, a);
       if (end == std::string::npos) {
-        Report(run, DiagKind::Warning, file, line, "  Missing ending period on symbol. Symbol ignored.\n");
+        Report(run, Msg::SymbolNoPeriod, file, line);
         scan = a + 1;
         continue;
       }
@@ -452,8 +437,7 @@ int Resolve(Engine& run, std::string& text, const char* file, long line) {
     }
     if (!symbol) break;
     if (symbol->inUse) {
-      Report(run, DiagKind::Error, file, line, " *** ERROR *** Recursive symbol =>%s<=. Symbol ignored.\n",
-             symbol->name.c_str());
+      Report(run, Msg::RecursiveSymbol, file, line, symbol->name.c_str());
       run.resolution.recursive.push_back(symbol);
       break;
     }
@@ -478,11 +462,9 @@ done:
 // The error of a resolution of `given` that gave up (run.resolution.giveUp); 0.
 int GaveUp(Engine& run, const std::string& given, const char* file, long line) {
   if (run.resolution.giveUp == kGaveUpDepth) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Symbol nested too deeply =>%s<=. Symbol ignored.\n", given.c_str());
+    Diag(run, Msg::SymbolTooDeep, file, line, given.c_str());
   } else {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Symbol value too long =>%s<=. Symbol ignored.\n", given.c_str());
+    Diag(run, Msg::SymbolTooLong, file, line, given.c_str());
   }
   return 0;
 }
@@ -660,7 +642,7 @@ void WarnNotDefined(Engine& run, const char* file, long line, const char* name) 
   // The entity references that the markup reserves and that quillet writes
   // are meant to pass through.
   if (strcmp(name, "amp") == 0 || strcmp(name, "colon") == 0 || strcmp(name, "numsign") == 0) return;
-  Report(run, DiagKind::Warning, file, line, "  Symbol =>%s<= not defined. Symbol ignored.\n", name);
+  Report(run, Msg::SymbolNotDefined, file, line, name);
 }
 
 SymbolEntry* FindSymbol(Engine& run, std::string_view name) {
@@ -686,12 +668,9 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
     } catch (const std::bad_alloc&) {
       // The old value stays. A command-line symbol has no place to show.
       if (file) {
-        Diag(run, DiagKind::Error, file, line,
-             " *** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
-             static_cast<int>(name.size()), name.data());
+        Diag(run, Msg::NoMemoryRedefining, file, line, static_cast<int>(name.size()), name.data());
       } else {
-        Say(run, "*** ERROR *** Out of memory for redefining symbol =>%.*s<=.\n",
-            static_cast<int>(name.size()), name.data());
+        Say(run, Msg::NoMemoryRedefiningCommandLine, static_cast<int>(name.size()), name.data());
       }
     }
     return;
@@ -707,11 +686,9 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
   } catch (const std::bad_alloc&) {
     if (entry) list.DropEntry(entry);
     if (file) {
-      Diag(run, DiagKind::Error, file, line, " *** ERROR *** Out of memory for symbol =>%.*s<=.\n",
-           static_cast<int>(name.size()), name.data());
+      Diag(run, Msg::NoMemorySymbol, file, line, static_cast<int>(name.size()), name.data());
     } else {
-      Say(run, "*** ERROR *** Out of memory for command line symbol =>%.*s<=.\n",
-          static_cast<int>(name.size()), name.data());
+      Say(run, Msg::NoMemoryCommandLineSymbol, static_cast<int>(name.size()), name.data());
     }
     EndRun(8);
   }
@@ -732,13 +709,11 @@ int SetSymbol(Engine& run, const char* args, const char* file, long line) {
   GetNextToken(run, args, symbolWord);
   GetNextToken(run, nullptr, textWord);
   if (!StartsWithNoCase(symbolWord.c_str(), "symbol=")) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Missing 'symbol=' parameter.  '.nameit' ignored\n");
+    Diag(run, Msg::NameitNoSymbol, file, line);
     return 0;
   }
   if (!StartsWithNoCase(textWord.c_str(), "text='")) {
-    Diag(run, DiagKind::Error, file, line,
-         " *** ERROR *** Missing 'text=' parameter.  '.nameit' ignored\n");
+    Diag(run, Msg::NameitNoText, file, line);
     return 0;
   }
   // The last character is dropped unchecked: it is the closing quote, or
