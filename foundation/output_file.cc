@@ -312,6 +312,16 @@ bool leadsToStandardOutput(const char* name) {
 
 OutputFile::~OutputFile() { abandon(); }
 
+void OutputFile::resolveStandardOutput() {
+  abandon();
+  kind_ = Kind::standardOutput;
+  lost_ = false;
+  lostErrno_ = 0;
+  targetId_ = fileIdOf(1);
+  directoryId_ = FileId();
+  replaced_.clear();
+}
+
 bool OutputFile::resolve(const char* target) {
   abandon();
   kind_ = Kind::none;

@@ -87,6 +87,9 @@ public:
   // errno set (an empty name, a directory, a folder that is not there, a
   // file only a descriptor reaches).
   bool resolve(const char* target);
+  // The caller's standard output itself (a program's "-"), whatever it
+  // is: written as a name that leads there is.
+  void resolveStandardOutput();
   // Creates the temporary file (or opens the file written directly);
   // false with errno set, nothing created then: also when the file or its
   // folder may not be written, or a sticky folder keeps it for its owner.

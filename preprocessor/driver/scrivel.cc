@@ -184,14 +184,11 @@ int Run(Engine& run, int argc, const char* const* argv) {
 
   // Both are made now, before the first line is read: a folder that cannot
   // take them fails the run at once.
-  if (toStandardOutput) {
-    run.output.fd = 1;
-  } else {
-    if (!output.open()) {
-      return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
-    }
-    run.output.fd = output.fd();
+  if (toStandardOutput) output.resolveStandardOutput();
+  if (!output.open()) {
+    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
   }
+  run.output.sink = &output;
   if (withDependencies && !dependencies.open()) {
     return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
   }
@@ -199,7 +196,7 @@ int Run(Engine& run, int argc, const char* const* argv) {
   ProcessOpenFile(run, inputName.c_str(), input);
 
   FlushOut(run);
-  run.output.fd = -1;
+  run.output.sink = nullptr;
   if (run.output.failed) {
     return FailedWith(run, Msg::OutputCannotWrite, line.output,
                       run.output.error);

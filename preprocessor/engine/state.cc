@@ -207,20 +207,13 @@ void EndRun(int code) { throw RunEnded{code}; }
 
 namespace {
 
-// Hands text to the output: the descriptor of a real run, or the stream
-// of a test. A failed write is remembered, and nothing more is written.
+// Hands text to the output: the sink of a real run, or the stream of a
+// test. A failed write is remembered, and nothing more is written.
 void Emit(Output& out, const char* text, size_t length) {
-  if (out.fd >= 0) {
-    while (length > 0 && !out.failed) {
-      const ssize_t put = write(out.fd, text, length);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        out.failed = true;
-        out.error = put < 0 ? errno : EIO;
-        break;
-      }
-      text += put;
-      length -= static_cast<size_t>(put);
+  if (out.sink) {
+    if (!out.failed && !out.sink->write(text, static_cast<long>(length))) {
+      out.failed = true;
+      out.error = errno ? errno : EIO;
     }
   } else if (out.file) {
     fwrite_unlocked(text, 1, length, out.file);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/symbol_index.h"
+#include "foundation/line_io.h"
 
 #include "engine/state.h"
 
@@ -244,15 +245,16 @@ struct Diagnostics {
   bool messagesLost = false;
 };
 
-// The one output of the run. The output is a stream in tests and a file
-// descriptor (`fd`) in real runs; a write that fails there is remembered in
-// `failed`. Output gathers in `pending` and goes out in large writes: a
+// The one output of the run. The output is a stream in tests and, in real
+// runs, the sink every output of the three programs is written through
+// (the document's file, or standard output); a write that fails there is
+// remembered in `failed`. Output gathers in `pending` and goes out in large writes: a
 // line leaves the scanner in several pieces, and a library call per piece
 // would cost more than the scanning itself. FlushOut(run) empties it.
 struct Output {
   static constexpr size_t kPending = size_t{1} << 18;
   FILE* file = nullptr;
-  int fd = -1;
+  foundation::Sink* sink = nullptr;
   bool failed = false;
   int error = 0;  // why it failed
   std::unique_ptr<char[]> pending{new char[kPending]};
