@@ -8,6 +8,7 @@
 #include "engine/macro_expand.h"
 #include "engine/macros.h"
 #include "engine/messages.h"
+#include "engine/resolution_memo.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
 #include "engine/text.h"

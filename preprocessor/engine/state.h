@@ -345,9 +345,6 @@ struct Resolution {
   bool logging = false;
   std::vector<Message> log;
   int deepest = 0;  // the deepest `depth` it reached
-  // Set for the nested call that resolves the first reference of a text
-  // whose chain of first references is known to be harmless.
-  bool chainKnown = false;
 };
 
 // What resolutions have learned, valid while the symbols' generation stays

@@ -39,20 +39,9 @@ constexpr size_t kSymbolTextBudget = size_t{1} << 20;
 // are meant to pass through, and are not reported.
 void WarnNotDefined(Engine& run, const char* file, long line, const char* name);
 
-// When `name` is known (while no symbol has changed) as a name no symbol
-// answers to at any step of its resolution: says again what its resolution
-// said, at this place, and gives true. Otherwise false, and says nothing.
-bool RetellUndefined(Engine& run, std::string_view name, const char* file, long line);
-
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.
 SymbolEntry* FindSymbol(Engine& run, std::string_view name);
-
-// The value GetSymbolValue would give for `name` when resolving it takes
-// one lookup and nothing more: the name and the value hold no reference.
-// nullptr when the full resolution is needed, or when `name` is no symbol
-// (then *undefined, if given, is set). Clears run.resolution.giveUp.
-const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined = nullptr);
 
 }  // namespace scrivel
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/resolution_memo.h"
 #include "engine/scanner.h"
 #include "engine/test_support.h"
 
