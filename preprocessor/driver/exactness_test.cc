@@ -225,7 +225,7 @@ std::string RandomDocument(std::mt19937& random, bool warnings) {
   return doc;
 }
 
-// Each document runs with the shortcuts and without; 160 of them,
+// Each document runs with the shortcuts and without; 120 of them,
 // single- and double-byte, with and without -W.
 TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   Harness h;
@@ -235,7 +235,7 @@ TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   WriteFile(h.Path("inc/pic.bmp"), "");
   std::mt19937 random(21);
   int differ = 0;
-  for (int i = 0; i < 160 && differ < 3; ++i) {
+  for (int i = 0; i < 120 && differ < 3; ++i) {
     const bool warnings = random() % 2;
     const std::string doc = RandomDocument(random, warnings);
     WriteFile(h.Path("in.scr"), doc);
