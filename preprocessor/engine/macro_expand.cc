@@ -1,6 +1,8 @@
 #include "engine/macro_expand.h"
 
+#include <charconv>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,15 +69,21 @@ void UpperCaseAttributes(Engine& run, const std::string& text) {
 // Stores the attributes written on the reference. All tokens are taken
 // before any is stored, because the tokenizer has one state for the whole
 // run.
+//
+// The tokens go to the run's scratch, which keeps its room from one
+// reference to the next: storing the attributes is done before any
+// expansion they lead to begins, so one list serves every level.
 void StoreAttributes(Engine& run, const char* attributes, const char* file, long line) {
-  std::vector<std::string> tokens;
-  std::string token;
-  for (int kind = GetNextToken(run, attributes, token); kind != kNoToken;
-       kind = GetNextToken(run, nullptr, token)) {
-    tokens.push_back(token);
+  std::vector<std::string>& tokens = run.scratch.attributes;
+  size_t count = 0;
+  for (;;) {
+    if (count == tokens.size()) tokens.emplace_back();
+    if (GetNextToken(run, count == 0 ? attributes : nullptr, tokens[count]) == kNoToken) break;
+    ++count;
   }
   int position = 0;
-  for (const std::string& item : tokens) {
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& item = tokens[i];
     if (strstr(run, item.c_str(), "=")) {
       StripMacroSymbol(run, item.c_str(), file, line);
       continue;
@@ -84,7 +92,10 @@ void StoreAttributes(Engine& run, const char* attributes, const char* file, long
     // "*1", "*2", ... each token as written, quotes kept.
     if (position == 0) PutSymbolInTable(run, "*", attributes, run.symbols.macro, file, line);
     ++position;
-    PutSymbolInTable(run, "*" + std::to_string(position), item, run.symbols.macro, file, line);
+    char name[16] = {'*'};
+    const auto [end, error] = std::to_chars(name + 1, name + sizeof name, position);
+    (void)error;  // an int always fits
+    PutSymbolInTable(run, {name, static_cast<size_t>(end - name)}, item, run.symbols.macro, file, line);
   }
 }
 
@@ -113,8 +124,11 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
   StoreAttributes(run, attributes ? attributes : "", file, line);
 
   // The scanner writes into the line it is given, so each body line is
-  // copied first; one buffer serves every line of this expansion.
-  std::string work;
+  // copied first; one buffer, kept by the run for this nesting level,
+  // serves every line of this expansion.
+  std::deque<std::string>& buffers = run.scratch.bodyLines;
+  while (buffers.size() < static_cast<size_t>(run.macros.depth)) buffers.emplace_back();
+  std::string& work = buffers[static_cast<size_t>(run.macros.depth) - 1];
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];

@@ -26,9 +26,22 @@ void FreeChain(List& list) {
 
 }  // namespace
 
+SymbolList::~SymbolList() {
+  Clear();
+  while (spare_) {
+    SymbolEntry* next = spare_->next;
+    delete spare_;
+    spare_ = next;
+  }
+}
+
 void SymbolList::Clear() {
   if (!blockMemory) {
-    FreeChain(*this);
+    if (last) {
+      last->next = spare_;
+      spare_ = first;
+    }
+    first = last = nullptr;
   } else {
     // The records' strings give their memory back to the blocks, which go
     // after them.
@@ -166,13 +179,23 @@ void* SymbolList::BlockMemory::do_allocate(size_t bytes, size_t alignment) {
 }
 
 SymbolEntry* SymbolList::NewEntry() {
-  if (!blockMemory) return new SymbolEntry;
+  if (!blockMemory) {
+    if (!spare_) return new SymbolEntry;
+    SymbolEntry* entry = spare_;
+    spare_ = entry->next;
+    entry->next = nullptr;
+    entry->hash = 0;
+    entry->inUse = 0;
+    entry->order = 0;
+    return entry;
+  }
   return new (memory_.allocate(sizeof(SymbolEntry), alignof(SymbolEntry))) SymbolEntry(&memory_);
 }
 
 void SymbolList::DropEntry(SymbolEntry* entry) {
   if (!blockMemory) {
-    delete entry;
+    entry->next = spare_;
+    spare_ = entry;
   } else {
     entry->~SymbolEntry();  // its place stays unused until the list is cleared
   }

@@ -80,7 +80,7 @@ struct SymbolList {
       : index(work, seed), blockMemory(block_memory), indexed(block_memory), work_(work) {}
   SymbolList(const SymbolList&) = delete;
   SymbolList& operator=(const SymbolList&) = delete;
-  ~SymbolList() { Clear(); }
+  ~SymbolList();
   void Clear();
 
   // The first record of that name in list order, or nullptr.
@@ -143,6 +143,11 @@ struct SymbolList {
   };
 
   BlockMemory memory_;
+  // The records of a list whose records are allocated one by one, given
+  // back by Clear and DropEntry and handed out again by NewEntry with the
+  // room their strings had: the macro symbols of every expansion take the
+  // records of the expansion before.
+  SymbolEntry* spare_ = nullptr;
 };
 
 // ---- Macros ----------------------------------------------------------------
@@ -425,6 +430,10 @@ struct Scratch {
   std::string symbolWord;
   std::string textWord;
   std::string upper;
+  // The tokens of a macro reference's attributes, and the copy of a body
+  // line being expanded, one for each level of macro nesting.
+  std::vector<std::string> attributes;
+  std::deque<std::string> bodyLines;
 };
 
 // The files of the run (driver/input_files): those being read right now,
