@@ -63,7 +63,6 @@ class Harness {
     setlocale(LC_CTYPE, "C");
   }
 
-  const std::string& Dir() const { return dir_; }
   std::string Path(const std::string& leaf) const { return dir_ + "/" + leaf; }
 
   Outcome Run(std::vector<std::string> args, bool memo, bool doubleByte) {
@@ -161,13 +160,10 @@ const char kDefines[] =
     "#endif\n"
     "#include \"more.h\"\n";
 
+// A chain of first references `length` deep: "&&...z..".
 std::string Chain(int length) {
-  std::string name = "chain";
-  std::string text;
-  for (int i = 0; i < length; ++i) text += "&";
-  text += "z";
-  for (int i = 0; i < length; ++i) text += ".";
-  return text;
+  return std::string(static_cast<size_t>(length), '&') + "z" +
+         std::string(static_cast<size_t>(length), '.');
 }
 
 // `warnings`: the document runs with -W, where a chain of references that
