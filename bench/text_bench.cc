@@ -134,17 +134,11 @@ void BM_GetSymbolValue_Built(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSymbolValue_Built);
 
-// The line scanner on whole lines. The scanner writes into its line, so each
-// iteration scans a fresh copy (the copy is part of what ProcessFile does
-// too: it reads each line into its buffer).
+// The line scanner on whole lines.
 void ScanLines(scrivel::Engine& run, benchmark::State& state, const char* line) {
-  char buffer[2048];
-  const size_t length = std::strlen(line) + 1;
-  for (auto _ : state) {
-    std::memcpy(buffer, line, length);
-    CheckForMacrosAndSymbols(run, buffer, "bench", 1);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (length - 1)));
+  const std::string_view text = line;
+  for (auto _ : state) CheckForMacrosAndSymbols(run, text, "bench", 1);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Scanner_PlainLine(benchmark::State& state) {

@@ -219,9 +219,9 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
         } else if (run.settings.resolve_artwork && piece.artwork && HasArtworkTag(run, line, line + length)) {
           scratch.assign(line, length);
           ResolvePath(run, scratch, name, lineNumber);
-          CheckForMacrosAndSymbols(run, scratch.data(), name, lineNumber);
+          CheckForMacrosAndSymbols(run, scratch, name, lineNumber);
         } else {
-          CheckForMacrosAndSymbols(run, line, length, name, lineNumber);
+          CheckForMacrosAndSymbols(run, {line, length}, name, lineNumber);
         }
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reference_ends.h"
 #include "engine/symbol_index.h"
 #include "engine/text.h"
 
@@ -35,11 +36,14 @@ void ReferencePrefetcher::Step(const SymbolIndex& index, std::string_view ahead,
       break;
     }
     const char* name = amp + 1;
-    const char* limit = name + std::min(static_cast<size_t>(end - name), kMaxName);
-    const char* stop = FindAny<'.', '&', ':', ' ', '\n'>(name, limit);
-    scanned_ = stop;
-    if (stop == limit || *stop != '.' || stop == name) continue;
-    const uint64_t hash = index.Hash({name, static_cast<size_t>(stop - name)});
+    const std::string_view line(amp, static_cast<size_t>(end - amp));
+    const size_t period = PlainNameEnd(kLineReference, line, 1, kMaxName);
+    if (period == std::string::npos) {
+      scanned_ = name;
+      continue;
+    }
+    scanned_ = amp + period;
+    const uint64_t hash = index.Hash(line.substr(1, period - 1));
     index.PrefetchSlot(hash);
     ring_[slot_++ % kRing] = Pending{amp, hash};
   }

@@ -8,6 +8,7 @@
 
 #include "engine/macros.h"
 #include "engine/messages.h"
+#include "engine/reference_ends.h"
 #include "engine/scanner.h"
 #include "engine/symbols.h"
 #include "engine/text.h"
@@ -123,12 +124,6 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
 
   StoreAttributes(run, attributes ? attributes : "", file, line);
 
-  // The scanner writes into the line it is given, so each body line is
-  // copied first; one buffer, kept by the run for this nesting level,
-  // serves every line of this expansion.
-  std::deque<std::string>& buffers = run.scratch.bodyLines;
-  while (buffers.size() < static_cast<size_t>(run.macros.depth)) buffers.emplace_back();
-  std::string& work = buffers[static_cast<size_t>(run.macros.depth) - 1];
   const size_t count = macro->lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
@@ -144,12 +139,12 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
       UpperCaseAttributes(run, text);
       continue;
     }
-    work.assign(text);
     // The last line gives up its line end, so whatever follows the
     // reference on the calling line continues it. A CR before the line
     // feed is part of the line end.
-    if (i + 1 == count && !work.empty()) DropLastCharacter(work);
-    CheckForMacrosAndSymbols(run, work.data(), strlen(work.c_str()), file, line);
+    std::string_view body = text;
+    if (i + 1 == count && !body.empty()) DropLastCharacter(body);
+    CheckForMacrosAndSymbols(run, body, file, line);
   }
 
   // One list serves every expansion in progress: whichever ends first
@@ -176,13 +171,13 @@ void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long
     }
     value.assign(open, close - open);  // anything after the closing quote is dropped
   } else if (*valueText == '&') {
-    const char* start = valueText + 1;
-    const char* period = strstr(run, start, ".");
-    if (!period) {
+    const std::string_view reference = valueText;
+    const ReferenceEnd end = FindReferenceEnd(run, kAttributeReference, reference, 1);
+    if (!end.Found()) {
       Diag(run, Msg::MacroTagNoPeriod, file, line);
       return;
     }
-    value.assign(start, period - start);
+    value.assign(reference.substr(1, end.at - 1));
     // Resolved now, so it sees the attributes stored before it, from this
     // reference or from an enclosing expansion.
     if (!GetSymbolValue(run, value, file, line)) {

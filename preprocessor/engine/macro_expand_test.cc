@@ -26,8 +26,7 @@ MacroEntry* Define(Engine& run, const std::string& name, const std::vector<std::
 
 // Runs one source line through the scanner, as the line loop does.
 void Scan(Engine& run, const std::string& text, long line = 5) {
-  std::string buffer = text;
-  CheckForMacrosAndSymbols(run, buffer.data(), "doc.scr", line);
+  CheckForMacrosAndSymbols(run, text, "doc.scr", line);
 }
 
 // Between expansions no attribute survives and no macro is marked busy.

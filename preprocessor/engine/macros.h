@@ -27,7 +27,7 @@ MacroEntry* FindMacro(Engine& run, const char* name);
 // False when no macro can be named by a reference whose text (after the
 // colon) begins at `text`: the name's first letter is not the first letter
 // of any macro. True says only "look it up".
-bool MayBeMacro(Engine& run, const char* text);
+bool MayBeMacro(Engine& run, std::string_view text);
 
 // ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
 // Nonzero when handled, 0 after a message.

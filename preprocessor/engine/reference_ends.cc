@@ -2,69 +2,256 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scrivel {
+
+namespace {
+
+// The next byte at or after p that is not plain text to grammar G, or end.
+template <bool Colon, bool Quotes, bool Nests>
+const char* NextMark(const char* p, const char* end, const char* lowest) {
+  if constexpr (Quotes) {
+    return FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
+  } else if constexpr (Colon) {
+    return FindAny<'.', ':', '&'>(p, end, lowest);
+  } else if constexpr (Nests) {
+    return FindAny<'.', '&'>(p, end, lowest);
+  } else {
+    return FindAny<'.'>(p, end, lowest);
+  }
+}
+
+// FindReferenceEnd where every byte is a unit: runs of openers and periods
+// (nested references) cost a test or two a byte, and the search jumps
+// straight over plain text to the next byte that matters.
+template <bool Colon, bool Quotes, bool Nests>
+ReferenceEnd FindSingleByteEnd(Engine& run, std::string_view text, size_t name) {
+  constexpr ReferenceGrammar g{Colon, Quotes, Nests};
+  const char* const lowest = text.data();
+  const char* const end = lowest + text.size();
+  const char* p = lowest + name;
+  ReferenceEnd result{std::string::npos, NoEnd::kPeriod};
+  size_t depth = 1;
+  while (p < end) {
+#if defined(__SSE2__)
+    // Deep in nested references no sixteen bytes can close the outermost
+    // one: unless they hold a quote, they only move the depth, by their
+    // openers less their periods, counted sixteen at a time.
+    if (Nests && depth > 16 && end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto mask = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      };
+      if (!Quotes || (mask('"') | mask('\'')) == 0) {
+        const unsigned opens = mask('&') | (Colon ? mask(':') : 0u);
+        depth = depth + static_cast<size_t>(__builtin_popcount(opens)) -
+                static_cast<size_t>(__builtin_popcount(mask('.')));
+        p += 16;
+        continue;
+      }
+    }
+#endif
+    const char c = *p;
+    switch (RoleOf(g, c)) {
+      case UnitRole::kOpener:
+        ++depth;
+        ++p;
+        continue;
+      case UnitRole::kPeriod:
+        if (--depth == 0) {
+          result.at = static_cast<size_t>(p - lowest);
+          break;
+        }
+        ++p;
+        continue;
+      case UnitRole::kQuote: {
+        const void* close = memchr(p + 1, c, static_cast<size_t>(end - p - 1));
+        if (!close) {
+          result.why = c == '"' ? NoEnd::kDoubleQuote : NoEnd::kSingleQuote;
+          p = end;
+          break;
+        }
+        p = static_cast<const char*>(close) + 1;
+        continue;
+      }
+      case UnitRole::kText:
+        p = NextMark<Colon, Quotes, Nests>(p, end, lowest);
+        continue;
+    }
+    break;
+  }
+  run.meter.work += static_cast<size_t>(std::min(p, end) - (lowest + name)) + 1;
+  return result;
+}
+
+// FindReferenceEnd in double-byte text: unit by unit.
+ReferenceEnd FindDoubleByteEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name) {
+  const size_t n = text.size();
+  size_t depth = 1;
+  size_t i = name;
+  ReferenceEnd result{std::string::npos, NoEnd::kPeriod};
+  while (i < n) {
+    const size_t unit = UnitAt(run, text, i);
+    const UnitRole role = unit == 1 ? RoleOf(g, text[i]) : UnitRole::kText;
+    if (role == UnitRole::kPeriod && --depth == 0) {
+      result.at = i;
+      break;
+    }
+    if (role == UnitRole::kOpener) ++depth;
+    if (role == UnitRole::kQuote) {
+      const char quote = text[i];
+      size_t j = i + 1;
+      while (j < n && text[j] != quote) j += UnitAt(run, text, j);
+      if (j >= n) {
+        result.why = quote == '"' ? NoEnd::kDoubleQuote : NoEnd::kSingleQuote;
+        i = n;
+        break;
+      }
+      i = j;
+    }
+    i += unit;
+  }
+  run.meter.work += std::min(i, n) - name + 1;
+  return result;
+}
+
+}  // namespace
+
+ReferenceEnd FindReferenceEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name) {
+  if (!LeadTableEmpty(run)) return FindDoubleByteEnd(run, g, text, name);
+  if (g.quotes) return FindSingleByteEnd<true, true, true>(run, text, name);
+  if (g.nests) return FindSingleByteEnd<false, false, true>(run, text, name);
+  return FindSingleByteEnd<false, false, false>(run, text, name);
+}
+
+size_t NextMark(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t from) {
+  size_t at = text.size();
+  if (from >= at) return std::string::npos;
+  if (LeadTableEmpty(run)) {
+    const char* p = text.data() + from;
+    const char* end = text.data() + text.size();
+    if (g.quotes) {
+      p = NextMark<true, true, true>(p, end, text.data());
+    } else if (g.nests) {
+      p = NextMark<false, false, true>(p, end, text.data());
+    } else {
+      p = NextMark<false, false, false>(p, end, text.data());
+    }
+    at = static_cast<size_t>(p - text.data());
+  } else {
+    for (size_t i = from; i < text.size(); i += UnitAt(run, text, i)) {
+      if (RoleOf(g, text[i]) != UnitRole::kText && UnitAt(run, text, i) == 1) {
+        at = i;
+        break;
+      }
+    }
+  }
+  run.meter.work += at - from + 1;
+  return at == text.size() ? std::string::npos : at;
+}
+
+size_t PlainNameEnd(const ReferenceGrammar& g, std::string_view text, size_t name, size_t limit) {
+  const size_t stop = std::min(text.size(), name + limit);
+  for (size_t i = name; i < stop; ++i) {
+    const char c = text[i];
+    if (c == '\n') break;
+    switch (RoleOf(g, c)) {
+      case UnitRole::kPeriod:
+        return i > name ? i : std::string::npos;
+      case UnitRole::kText:
+        continue;
+      default:
+        return std::string::npos;
+    }
+  }
+  return std::string::npos;
+}
 
 // The search of FindAmpersand, for when the next byte does not settle it.
 size_t FindAmpersandFurther(Engine& run, std::string_view text, size_t from) {
   const char* s = text.data();
+  size_t at = text.size();
   if (LeadTableEmpty(run)) {
-    const void* hit = memchr(s + from, '&', text.size() - from);
-    const size_t at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - s) : text.size();
-    run.meter.work += at - from + 1;
-    return hit ? at : std::string::npos;
+    const void* hit = from < at ? memchr(s + from, '&', at - from) : nullptr;
+    if (hit) at = static_cast<size_t>(static_cast<const char*>(hit) - s);
+  } else {
+    for (size_t i = from; i < text.size(); i += UnitAt(run, text, i)) {
+      if (s[i] == '&') {
+        at = i;
+        break;
+      }
+    }
   }
-  // A resolution keeps its text terminated where it ends.
-  const char* hit = strstr(run, s + from, "&");
-  run.meter.work += (hit ? static_cast<size_t>(hit - s) : text.size()) - from + 1;
-  return hit ? static_cast<size_t>(hit - s) : std::string::npos;
+  run.meter.work += at - std::min(from, at) + 1;
+  return at == text.size() ? std::string::npos : at;
 }
 
 bool HasReference(const Engine& run, std::string_view text) {
   if (LeadTableEmpty(run)) return memchr(text.data(), '&', text.size()) != nullptr;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p < end; p += UnitLength(run, p)) {
-    if (*p == '&') return true;
+  for (size_t i = 0; i < text.size(); i += UnitAt(run, text, i)) {
+    if (text[i] == '&') return true;
   }
   return false;
 }
 
-void ReferenceEnds::Fill(std::string_view rest, size_t from) {
-  const size_t size = rest.size();
-  uint32_t* const upTo = upTo_.data();
-  if (LeadTableEmpty(run)) {
-    for (size_t d = valid_ + 1; d <= from; ++d) {
-      const char c = rest[size - d];
-      if (c == '.') {
-        upTo[d] = static_cast<uint32_t>(d);
-      } else if (c == '&') {
-        // Past the nested reference first, then on from after its period.
-        const uint32_t nested = upTo[d - 1];
-        upTo[d] = nested ? upTo[nested - 1] : 0;
-      } else {
-        upTo[d] = upTo[d - 1];
-      }
+void ReferenceEnds::Room(size_t size) {
+  if (room_.upTo.size() < size + 1) room_.upTo.resize(size + 1);
+  room_.upTo[0] = 0;
+  if (g_.quotes) {
+    if (room_.nextDouble.size() < size + 1) {
+      room_.nextDouble.resize(size + 1);
+      room_.nextSingle.resize(size + 1);
     }
-  } else {
-    // The length of the unit d bytes before the end (the last byte is
-    // followed by the terminator).
-    auto unit = [&](size_t d) -> size_t {
-      return d >= 2 && IsDBCSChar(run, static_cast<unsigned char>(rest[size - d])) ? 2 : 1;
-    };
-    for (size_t d = valid_ + 1; d <= from; ++d) {
-      const char c = rest[size - d];
-      if (c == '.') {
-        upTo[d] = static_cast<uint32_t>(d);
-      } else if (c == '&') {
-        const uint32_t nested = upTo[d - unit(d)];
-        upTo[d] = nested ? upTo[nested - unit(nested)] : 0;
-      } else {
-        upTo[d] = upTo[d - unit(d)];
+    room_.nextDouble[0] = room_.nextSingle[0] = 0;
+  }
+}
+
+// Backwards from the end: a period closes the search that begins at it; an
+// opener first needs the end of the search from the next unit (its own
+// reference) and then the end of the search from just past that period; a
+// quote needs the next quote of its kind and then the end of the search
+// from just past it; anything else leaves it to the next unit.
+void ReferenceEnds::Fill(std::string_view text, size_t from) {
+  const size_t size = text.size();
+  uint32_t* const upTo = room_.upTo.data();
+  uint32_t* const nextDouble = g_.quotes ? room_.nextDouble.data() : nullptr;
+  uint32_t* const nextSingle = g_.quotes ? room_.nextSingle.data() : nullptr;
+  const bool singleByte = LeadTableEmpty(run);
+  for (size_t d = valid_ + 1; d <= from; ++d) {
+    const char c = text[size - d];
+    const bool lead = !singleByte && d >= 2 && IsDBCSChar(run, static_cast<unsigned char>(c));
+    const size_t next = lead ? d - 2 : d - 1;  // the distance of the next unit
+    uint32_t e;
+    switch (lead ? UnitRole::kText : RoleOf(g_, c)) {
+      case UnitRole::kPeriod:
+        e = static_cast<uint32_t>(d);
+        break;
+      case UnitRole::kOpener: {
+        const uint32_t nested = upTo[next];
+        e = nested == 0 || nested >= kNoSingleQuote ? nested : upTo[nested - 1];
+        break;
       }
+      case UnitRole::kQuote: {
+        const uint32_t close = (c == '"' ? nextDouble : nextSingle)[next];
+        e = close ? upTo[close - 1] : c == '"' ? kNoDoubleQuote : kNoSingleQuote;
+        break;
+      }
+      case UnitRole::kText:
+      default:
+        e = upTo[next];
+        break;
+    }
+    upTo[d] = e;
+    if (g_.quotes) {
+      nextDouble[d] = !lead && c == '"' ? static_cast<uint32_t>(d) : nextDouble[next];
+      nextSingle[d] = !lead && c == '\'' ? static_cast<uint32_t>(d) : nextSingle[next];
     }
   }
   run.meter.work += from - valid_;
   valid_ = from;
 }
-
 
 }  // namespace scrivel

@@ -1,7 +1,26 @@
-// Where a reference ends inside a text being resolved: an "&", the name and
-// the period that closes it, every nested "&" needing a period of its own.
-// The resolution's rule, what it remembers and the passes that settle a
-// name at once all find references and their ends here.
+// Where a reference ends: the one grammar every scanner and resolver asks.
+//
+// A reference opens with a character, and the period that brings its depth
+// back to 0 closes it: the depth starts at 1, each nested opener raises it
+// and each period lowers it. Three texts read references, and differ only
+// in which characters open a nested one and whether quotes are passed over:
+//
+// - a line (the line scanner): "&" and ":" open, and a quoted stretch is
+//   passed over whole, so a period inside quotes closes nothing;
+// - a name or value being resolved: only "&" opens, quotes are text;
+// - the "&name." value of a macro attribute: nothing nests, the first
+//   period closes it.
+//
+// In double-byte text the characters are units: a lead byte and its trail
+// byte are one, and a trail byte is never taken for an opener, a period or
+// a quote. A lead byte that is the last byte of a text is a unit of its
+// own. Every character of the grammar is below 0x80, so it is never a lead
+// byte either.
+//
+// Two ways to ask, with the same answers: FindReferenceEnd searches from
+// one reference on, and ReferenceEnds keeps a table of the ends of every
+// reference of a text, for texts that would otherwise be searched again
+// and again (a line or a value full of openers without periods).
 #ifndef SCRIVEL_ENGINE_REFERENCE_ENDS_H
 #define SCRIVEL_ENGINE_REFERENCE_ENDS_H
 
@@ -16,6 +35,56 @@
 #include "engine/text.h"
 
 namespace scrivel {
+
+struct ReferenceGrammar {
+  bool colonOpens;  // ":" opens a nested reference
+  bool quotes;      // quoted stretches are passed over
+  bool nests;       // "&" opens a nested reference
+};
+
+inline constexpr ReferenceGrammar kLineReference{true, true, true};
+inline constexpr ReferenceGrammar kValueReference{false, false, true};
+inline constexpr ReferenceGrammar kAttributeReference{false, false, false};
+
+// What a single-byte unit is to a grammar.
+enum class UnitRole : uint8_t { kText, kOpener, kPeriod, kQuote };
+
+constexpr UnitRole RoleOf(const ReferenceGrammar& g, char c) {
+  if (c == '.') return UnitRole::kPeriod;
+  if ((c == '&' && g.nests) || (c == ':' && g.colonOpens)) return UnitRole::kOpener;
+  if ((c == '"' || c == '\'') && g.quotes) return UnitRole::kQuote;
+  return UnitRole::kText;
+}
+
+// How a search that finds no closing period ended: the text ran out, or a
+// quote it had to pass over was never closed.
+enum class NoEnd : uint8_t { kPeriod, kDoubleQuote, kSingleQuote };
+
+struct ReferenceEnd {
+  size_t at = std::string::npos;  // the closing period, or npos
+  NoEnd why = NoEnd::kPeriod;     // when there is none
+  bool Found() const { return at != std::string::npos; }
+};
+
+// The length of the unit at text[i] of a text that ends at its size.
+inline size_t UnitAt(const Engine& run, std::string_view text, size_t i) {
+  return i + 1 < text.size() && IsDBCSChar(run, static_cast<unsigned char>(text[i])) ? 2 : 1;
+}
+
+// The reference whose name begins at text[name] (just after its opener):
+// where its closing period is. The bytes of `text` before `name` may be
+// read too. Adds the bytes it went over to run.meter.work.
+ReferenceEnd FindReferenceEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name);
+
+// The first unit at or after text[from] that is not plain text to the
+// grammar (an opener, a period or a quote), or npos. Adds the bytes it went
+// over to run.meter.work.
+size_t NextMark(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t from);
+
+// When the reference whose name begins at text[name] holds no nested
+// reference and no quote, and closes within `limit` bytes before the line
+// ends: its closing period; npos otherwise. Reads at most `limit` bytes.
+size_t PlainNameEnd(const ReferenceGrammar& g, std::string_view text, size_t name, size_t limit);
 
 // The first "&" at or after text[from] that begins a unit, when the next
 // byte does not settle it; npos when there is none.
@@ -32,58 +101,67 @@ inline size_t FindAmpersand(Engine& run, std::string_view text, size_t from) {
   return FindAmpersandFurther(run, text, from);
 }
 
-// The text holds an "&" that begins a unit. Also for a piece of a line,
-// which has no terminator of its own.
+// The text holds an "&" that begins a unit.
 bool HasReference(const Engine& run, std::string_view text);
 
-// Where the references of a text close, found once: `upTo[d]` is, for the
-// unit that lies d bytes before the end of the text, the distance from the
-// end of the period that closes a reference whose name begins there (every
-// nested "&" needs a period of its own), or 0 when the text ends first.
-// What lies after a place alone decides it, so the entries of the part of
-// the text that a replacement leaves alone stay right, and the table is
-// only ever filled once more for the inserted value.
+// The ends of every reference of a text, found once. Entries count from
+// the end of the text: `upTo[d]` is, for the search that begins d bytes
+// before the end, the distance from the end of its closing period, 0 when
+// the text ends first, or a code for the quote that was never closed.
+// What lies after a place alone decides it, so the entries for the part of
+// a text that a replacement leaves alone stay right, and only the inserted
+// value is ever filled in again.
 //
-// With double-byte text a search steps from a unit to the next: the step
-// from a place depends on the byte there and the one after it alone, so an
-// entry is kept for every byte, whether or not a search ever begins there.
-// As the search does, an "&" or "." counts by its byte value wherever a
-// unit begins, even as a lead byte, and is stepped over with its unit.
+// In double-byte text a search steps from a unit to the next, and the step
+// from a place depends on the bytes there alone: an entry is kept for every
+// byte, whether or not a search ever begins there.
 class ReferenceEnds {
  public:
-  ReferenceEnds(Engine& run, std::vector<uint32_t>& table) : run(run), upTo_(table) {}
+  ReferenceEnds(Engine& run, const ReferenceGrammar& g, ReferenceEndsRoom& room)
+      : run(run), g_(g), room_(room) {}
 
+  // A new text of `size` bytes.
   void Start(size_t size) {
-    if (upTo_.size() < size + 1) upTo_.resize(size + 1);
-    upTo_[0] = 0;
+    Room(size);
     valid_ = 0;
   }
 
   // After a replacement: only the last `kept` bytes are as they were; the
   // text is now `size` bytes long.
   void Changed(size_t kept, size_t size) {
-    if (upTo_.size() < size + 1) upTo_.resize(size + 1);
+    Room(size);
     valid_ = std::min(valid_, kept);
   }
 
-  // `rest` ends where the text ends; the reference's "&" is rest[amp].
-  // The position in `rest` of its closing period, or npos. Once the table
-  // reaches that far, this is one look at it.
-  size_t End(std::string_view rest, size_t amp) {
-    const size_t size = rest.size();
-    const size_t from = size - amp - 1;  // distance of the name's start
-    if (from == 0) return std::string::npos;
-    if (valid_ < from) Fill(rest, from);
-    const uint32_t at = upTo_[from];
-    return at ? size - at : std::string::npos;
+  // `text` ends where the table's text ends; the reference's name begins
+  // at text[name]. Once the table reaches that far, this is one look at it.
+  ReferenceEnd End(std::string_view text, size_t name) {
+    const size_t from = text.size() - name;  // distance of the name's start
+    if (valid_ < from) Fill(text, from);
+    const uint32_t at = from ? room_.upTo[from] : 0;
+    ++run.meter.work;
+    if (at == 0 || at >= kNoSingleQuote) {
+      return {std::string::npos, at == kNoDoubleQuote ? NoEnd::kDoubleQuote
+                                 : at == kNoSingleQuote ? NoEnd::kSingleQuote : NoEnd::kPeriod};
+    }
+    return {text.size() - at, NoEnd::kPeriod};
   }
 
+  // The search from text[name] finds no end (for a line: a name whose
+  // opener goes out as text).
+  bool Fails(std::string_view text, size_t name) { return !End(text, name).Found(); }
+
  private:
+  static constexpr uint32_t kNoDoubleQuote = UINT32_MAX;
+  static constexpr uint32_t kNoSingleQuote = UINT32_MAX - 1;
+
+  void Room(size_t size);
   // Fills the entries up to distance `from`.
-  void Fill(std::string_view rest, size_t from);
+  void Fill(std::string_view text, size_t from);
 
   Engine& run;
-  std::vector<uint32_t>& upTo_;
+  const ReferenceGrammar g_;
+  ReferenceEndsRoom& room_;
   size_t valid_ = 0;
 };
 

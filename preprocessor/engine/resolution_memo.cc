@@ -4,10 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/reference_ends.h"
 #include "engine/resolution.h"
 #include "engine/symbols.h"
@@ -42,47 +38,14 @@ size_t MessageBytes(const std::vector<Message>& messages) {
 // them. It counts only where its outermost reference has an end, and then
 // every reference nested in it has one too.
 bool ChainTooDeep(Engine& run, std::string_view name) {
-  const char* const s = name.data();
-  const size_t n = name.size();
-  const void* first = memchr(s, '&', n);
-  if (!first) return false;
-  const size_t start = static_cast<size_t>(static_cast<const char*>(first) - s);
+  const size_t start = FindAmpersand(run, name, 0);
+  if (start == std::string::npos) return false;
   size_t at = start;
   for (int level = 1; level < kMaxSymbolDepth; ++level) {
-    ++at;
-    while (at < n && s[at] != '&' && s[at] != '.') ++at;
-    if (at == n || s[at] == '.') {
-      run.meter.work += at - start;
-      return false;
-    }
+    at = NextMark(run, kValueReference, name, at + 1);
+    if (at == std::string::npos || name[at] == '.') return false;
   }
-  // The end of the outermost reference: every "&" needs a period of its
-  // own. Deep inside, sixteen bytes cannot close it, and are counted at
-  // once.
-  size_t depth = 1;
-  size_t p = start + 1;
-  while (p < n) {
-#if defined(__SSE2__)
-    if (depth > 16 && n - p >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-      const int opens = __builtin_popcount(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
-      const int closes = __builtin_popcount(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))));
-      depth = depth + static_cast<size_t>(opens) - static_cast<size_t>(closes);
-      p += 16;
-      continue;
-    }
-#endif
-    if (s[p] == '&') {
-      ++depth;
-    } else if (s[p] == '.' && --depth == 0) {
-      break;
-    }
-    ++p;
-  }
-  run.meter.work += p - start;
-  return depth == 0;
+  return FindReferenceEnd(run, kValueReference, name, start + 1).Found();
 }
 
 }  // namespace
@@ -149,7 +112,7 @@ int ChainGivesUp(Engine& run, std::string_view rest, ReferenceEnds& ends, int de
   size_t built = run.resolution.built;
   for (int level = depth;; ++level) {
     if (amp == std::string::npos || amp >= limit) return 0;
-    const size_t end = ends.End(rest, amp);
+    const size_t end = ends.End(rest, amp + 1).at;
     if (end == std::string::npos || end > limit) return 0;
     // The nested call for this reference.
     if (level >= kMaxSymbolDepth) return kGaveUpDepth;
@@ -183,19 +146,19 @@ Survey SurveyName(Engine& run, std::string_view name) {
   if (ChainTooDeep(run, name)) return Survey::kTooDeep;
   const size_t n = name.size();
   if (n >= UINT32_MAX - 1) return Survey::kResolve;
-  // For a name search beginning at x: where its closing period is (kNone:
-  // the text ends first), the deepest nesting of the references it passes
-  // over, and the calls they make, counted as below.
-  constexpr uint32_t kNone = UINT32_MAX;
+  // For a name search beginning at x: the deepest nesting of the
+  // references it passes over, and the calls they make, counted as below.
   using Search = Scratch::SurveyStep;
   std::vector<Search>& table = run.scratch.survey;
   if (table.size() < n + 1) table.resize(n + 1);
   Search* const from = table.data();
+  ReferenceEnds ends(run, kValueReference, run.scratch.surveyEnds);
+  ends.Start(n);
   // Past this many calls the budget is spent.
   constexpr uint64_t kMaxCalls = kSymbolTextBudget / kCallCost;
   const size_t longest = std::max(run.symbols.plain.longestName, run.symbols.macro.longestName);
   run.meter.work += n;
-  from[n] = {kNone, 0, 0};
+  from[n] = {0, 0};
   // While the resolution may still find nothing (without -W it then says
   // nothing): the calls, the depth and the lookups.
   uint64_t calls = 1;  // the call for the name itself
@@ -207,33 +170,29 @@ Survey SurveyName(Engine& run, std::string_view name) {
   Search next = from[n];
   for (; nothing && x > 0; --x) {
     const char c = name[x - 1];
-    Search here;
+    Search here = next;
+    const ReferenceEnd end = c == '&' ? ends.End(name, x) : ReferenceEnd{};
     if (c == '.') {
-      here = {static_cast<uint32_t>(x - 1), 0, 0};
-    } else if (c != '&') {
-      here = next;
-    } else if (next.close == kNone) {
-      // An "&" whose reference has no end: no search through it closes.
-      here = {kNone, next.nest, next.calls};
-    } else {
+      here = {0, 0};
+    } else if (end.Found()) {
       // The reference of this "&": its name is [x, end). Every "&" inside it
       // has an end inside it and is resolved once at its level, so it makes
       // one call and its nested references twice what they make alone,
       // less one each (the ones they make at their own level); those the
-      // search from x passes over on its way hold all the rest.
-      const uint32_t end = next.close;
-      const Search after = from[end + 1];
+      // search from x passes over on its way hold all the rest. (An "&"
+      // without an end closes no search through it, and counts nothing.)
+      const Search after = from[end.at + 1];
       const uint64_t own = 1 + next.calls;
       const uint32_t nest = 1 + next.nest;
       calls += own;
       deepest = std::max(deepest, nest);
-      here = {after.close, std::max(nest, after.nest), 2 * own - 1 + after.calls};
+      here = {std::max(nest, after.nest), 2 * own - 1 + after.calls};
       if (calls > kMaxCalls) {
         nothing = false;  // and every count from here on is past it
-      } else if (end - x <= longest) {
+      } else if (end.at - x <= longest) {
         // Its name is looked up once it is resolved, as written.
-        run.meter.work += end - x;
-        if (FindSymbol(run, name.substr(x, end - x))) nothing = false;
+        run.meter.work += end.at - x;
+        if (FindSymbol(run, name.substr(x, end.at - x))) nothing = false;
       }
     }
     from[x - 1] = here;

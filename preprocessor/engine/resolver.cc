@@ -116,7 +116,7 @@ int ResolveAtLevel(Engine& run, std::string& text, const char* file, long line, 
   const size_t marksBefore = run.resolution.marked.size();
   Scratch::Level& scratch = LevelScratch(run, run.resolution.depth);
   Text work(run, scratch.text);
-  ReferenceEnds ends(run, scratch.ends);
+  ReferenceEnds ends(run, kValueReference, scratch.ends);
   std::string& inner = scratch.inner;
   int result = 0;
   size_t scan = 0;  // in the rest
@@ -133,7 +133,7 @@ int ResolveAtLevel(Engine& run, std::string& text, const char* file, long line, 
       const std::string_view rest = work.Rest();
       const size_t a = FindAmpersand(run, rest, scan);
       if (a == std::string::npos) break;
-      const size_t end = ends.End(rest, a);
+      const size_t end = ends.End(rest, a + 1).at;
       if (end == std::string::npos) {
         Report(run, Msg::SymbolNoPeriod, file, line);
         scan = a + 1;

@@ -5,22 +5,21 @@
 #define SCRIVEL_ENGINE_SCANNER_H
 
 #include <cstddef>
+#include <string_view>
 
 #include "engine/state.h"
 
 namespace scrivel {
 
-// Writes `text` (a source line, line end included) substituted to outfile.
-// The scanner writes terminators into `text` while it works; the caller must
-// not use it afterwards.
-void CheckForMacrosAndSymbols(Engine& run, char* text, const char* file, long line);
+// Writes `text` (a source or body line, line end included when it has one)
+// substituted to the output. The text is only read; it ends at its size,
+// and what lies beyond is never looked at.
+void CheckForMacrosAndSymbols(Engine& run, std::string_view text, const char* file, long line);
 
-// The same for a text whose length (up to its terminator) is known.
-void CheckForMacrosAndSymbols(Engine& run, char* text, size_t length, const char* file, long line);
-
-// `text` is just after the opening "&" or ":" of a reference. The period that
-// closes the reference, or nullptr (after a warning).
-char* FindMacroOrSymbolEnd(Engine& run, char* text, const char* file, long line);
+// `name` is just after the opening "&" or ":" of a reference in the line
+// `text`. The position of the period that closes the reference, or npos
+// (after a warning).
+size_t FindMacroOrSymbolEnd(Engine& run, std::string_view text, size_t name, const char* file, long line);
 
 }  // namespace scrivel
 

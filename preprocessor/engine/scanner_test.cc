@@ -30,8 +30,7 @@ class Scanner : public ::testing::Test {
       }
     }
     void Line(const char* text) {
-      std::string buffer = text;
-      CheckForMacrosAndSymbols(run, buffer.data(), "doc.vmk", 12);
+      CheckForMacrosAndSymbols(run, text, "doc.vmk", 12);
     }
   };
 };
@@ -123,9 +122,8 @@ TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
       {"", -1},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    char* end = FindMacroOrSymbolEnd(run, text.data(), "f", 1);
-    EXPECT_EQ(end ? end - text.data() : -1, c.end) << c.text;
+    const size_t end = FindMacroOrSymbolEnd(run, c.text, 0, "f", 1);
+    EXPECT_EQ(end == std::string::npos ? -1 : static_cast<long>(end), c.end) << c.text;
   }
 }
 
@@ -152,11 +150,9 @@ TEST(ScannerShortcuts, WriteWhatThePlainScanWrites) {
     ProcessMacro(run, "c on\n", &defining, "defs", 2);
     AddLineToMacro(run, "<&a.&*1.>\n", "defs", 3);
     ProcessMacro(run, "off\n", &defining, "defs", 4);
-    std::string buffer = line;
     // Twice: the second time what the first learned is at hand.
-    CheckForMacrosAndSymbols(run, buffer.data(), buffer.size(), "f", 1);
-    buffer = line;
-    CheckForMacrosAndSymbols(run, buffer.data(), buffer.size(), "f", 2);
+    CheckForMacrosAndSymbols(run, line, "f", 1);
+    CheckForMacrosAndSymbols(run, line, "f", 2);
     return run.Output() + "\n--- said:\n" + run.Messages();
   };
   for (int i = 0; i < 160; ++i) {

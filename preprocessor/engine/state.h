@@ -396,6 +396,15 @@ struct WorkMeter {
   uint64_t inserted = 0;
 };
 
+// The room of a table of where references end (engine/reference_ends.h),
+// kept from one text to the next.
+struct ReferenceEndsRoom {
+  std::vector<uint32_t> upTo;
+  // For a grammar with quotes: where the next double and single quote are.
+  std::vector<uint32_t> nextDouble;
+  std::vector<uint32_t> nextSingle;
+};
+
 // Room that the engine's loops reuse from one call to the next, so that
 // the common paths do not allocate.
 struct Scratch {
@@ -405,35 +414,32 @@ struct Scratch {
   // levels are added.
   struct Scan {
     std::string ref;
-    std::vector<int32_t> ends;
-    std::vector<int32_t> starts;
+    ReferenceEndsRoom ends;
   };
   std::vector<std::unique_ptr<Scan>> scan;
   // A resolution's, one per nesting level.
   struct Level {
     std::string text;
-    std::vector<uint32_t> ends;
+    ReferenceEndsRoom ends;
     std::string inner;
   };
   std::deque<Level> levels;
-  // The one-pass survey's table of searches: for a search that begins at a
-  // place, where its closing period is, the deepest nesting of the
-  // references it passes over, and the calls they make.
+  // The one-pass survey's tables: for a search that begins at a place, the
+  // deepest nesting of the references it passes over and the calls they
+  // make; and where the searches end.
   struct SurveyStep {
-    uint32_t close;
     uint32_t nest;
     uint64_t calls;
   };
   std::vector<SurveyStep> survey;
+  ReferenceEndsRoom surveyEnds;
   // The directive words of ".nameit", and a macro name upper-cased for
   // its lookup.
   std::string symbolWord;
   std::string textWord;
   std::string upper;
-  // The tokens of a macro reference's attributes, and the copy of a body
-  // line being expanded, one for each level of macro nesting.
+  // The tokens of a macro reference's attributes.
   std::vector<std::string> attributes;
-  std::deque<std::string> bodyLines;
 };
 
 // The files of the run (driver/input_files): those being read right now,

@@ -445,7 +445,7 @@ TEST_F(Symbols, NamesSettledInOnePassAreSettledAsResolved) {
       CapturedRun run;
       start(run);
       std::string line = "x &" + name + ". y &&" + name + ".. z";
-      CheckForMacrosAndSymbols(run, line.data(), line.size(), "f.vmk", 3);
+      CheckForMacrosAndSymbols(run, line, "f.vmk", 3);
       outcome.line = run.Output();
       outcome.messages += run.Messages();
     }

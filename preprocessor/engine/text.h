@@ -164,12 +164,14 @@ inline bool IsDbcsBlank(const Engine& run, const char* p) {
 // Drops the last character of a non-empty text, where the rules drop a
 // line end: a line feed goes with the CR before it, so a source with CRLF
 // line ends gives what its LF form gives.
+inline size_t LastCharacterLength(std::string_view text) {
+  return text.back() == '\n' && text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
+}
 template <typename String>
 void DropLastCharacter(String& text) {
-  const bool feed = text.back() == '\n';
-  text.pop_back();
-  if (feed && !text.empty() && text.back() == '\r') text.pop_back();
+  text.resize(text.size() - LastCharacterLength(text));
 }
+inline void DropLastCharacter(std::string_view& text) { text.remove_suffix(LastCharacterLength(text)); }
 
 // `text` begins with `prefix`, the letters A to Z compared without regard to
 // case and no locale consulted: the test for directive prefixes and keywords
