@@ -158,9 +158,9 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
 void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long line) {
   const char* equals = strstr(run, attribute, "=");
   if (!equals) return;
-  std::string name(attribute, equals - attribute);
+  const std::string_view name(attribute, static_cast<size_t>(equals - attribute));
   const char* valueText = equals + 1;
-  std::string value;
+  std::string_view value = valueText;
 
   if (*valueText == '\'') {
     const char* open = valueText + 1;
@@ -169,23 +169,22 @@ void StripMacroSymbol(Engine& run, const char* attribute, const char* file, long
       Diag(run, Msg::MacroSymbolNoQuote, file, line);
       return;
     }
-    value.assign(open, close - open);  // anything after the closing quote is dropped
+    value = {open, static_cast<size_t>(close - open)};  // anything after the closing quote is dropped
   } else if (*valueText == '&') {
-    const std::string_view reference = valueText;
-    const ReferenceEnd end = FindReferenceEnd(run, kAttributeReference, reference, 1);
+    const ReferenceEnd end = FindReferenceEnd(run, kAttributeReference, value, 1);
     if (!end.Found()) {
       Diag(run, Msg::MacroTagNoPeriod, file, line);
       return;
     }
-    value.assign(reference.substr(1, end.at - 1));
+    std::string& resolved = run.scratch.attributeValue;
+    resolved.assign(value.substr(1, end.at - 1));
     // Resolved now, so it sees the attributes stored before it, from this
     // reference or from an enclosing expansion.
-    if (!GetSymbolValue(run, value, file, line)) {
-      Diag(run, Msg::MacroTagSymbolNotDefined, file, line, value.c_str());
+    if (!GetSymbolValue(run, resolved, file, line)) {
+      Diag(run, Msg::MacroTagSymbolNotDefined, file, line, resolved.c_str());
       return;
     }
-  } else {
-    value = valueText;
+    value = resolved;
   }
   PutSymbolInTable(run, name, value, run.symbols.macro, file, line);
 }

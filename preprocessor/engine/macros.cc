@@ -157,16 +157,6 @@ MacroEntry* FindMacro(Engine& run, const char* name) {
   return found == run.macros.list.index.end() ? nullptr : found->second;
 }
 
-bool MayBeMacro(Engine& run, std::string_view text) {
-  if (run.macros.list.index.empty()) return false;
-  // The name ends at the first white-space unit; one at the very start
-  // leaves the empty name.
-  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-  const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
-                     (text.size() >= 2 && IsDbcsBlank(run, text.data()));
-  return run.macros.list.firstBytes.test(white ? 0 : c);
-}
-
 int ReplaceMacroName(Engine& run, const char* args, const char* file, long line) {
   run.meter.textIn += strlen(args);
   std::string newWord;

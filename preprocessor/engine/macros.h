@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/state.h"
+#include "engine/text.h"
 
 namespace scrivel {
 
@@ -27,7 +28,15 @@ MacroEntry* FindMacro(Engine& run, const char* name);
 // False when no macro can be named by a reference whose text (after the
 // colon) begins at `text`: the name's first letter is not the first letter
 // of any macro. True says only "look it up".
-bool MayBeMacro(Engine& run, std::string_view text);
+inline bool MayBeMacro(Engine& run, std::string_view text) {
+  if (run.macros.list.index.empty()) return false;
+  // The name ends at the first white-space unit; one at the very start
+  // leaves the empty name.
+  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+                     (text.size() >= 2 && IsDbcsBlank(run, text.data()));
+  return run.macros.list.firstBytes.test(white ? 0 : c);
+}
 
 // ".aa NEWNAME OLDNAME [ENDNAME]": `args` is the text after ".aa ".
 // Nonzero when handled, 0 after a message.

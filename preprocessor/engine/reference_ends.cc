@@ -2,90 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace scrivel {
 
-namespace {
-
-// The next byte at or after p that is not plain text to grammar G, or end.
-template <bool Colon, bool Quotes, bool Nests>
-const char* NextMark(const char* p, const char* end, const char* lowest) {
-  if constexpr (Quotes) {
-    return FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
-  } else if constexpr (Colon) {
-    return FindAny<'.', ':', '&'>(p, end, lowest);
-  } else if constexpr (Nests) {
-    return FindAny<'.', '&'>(p, end, lowest);
-  } else {
-    return FindAny<'.'>(p, end, lowest);
-  }
-}
-
-// FindReferenceEnd where every byte is a unit: runs of openers and periods
-// (nested references) cost a test or two a byte, and the search jumps
-// straight over plain text to the next byte that matters.
-template <bool Colon, bool Quotes, bool Nests>
-ReferenceEnd FindSingleByteEnd(Engine& run, std::string_view text, size_t name) {
-  constexpr ReferenceGrammar g{Colon, Quotes, Nests};
-  const char* const lowest = text.data();
-  const char* const end = lowest + text.size();
-  const char* p = lowest + name;
-  ReferenceEnd result{std::string::npos, NoEnd::kPeriod};
-  size_t depth = 1;
-  while (p < end) {
-#if defined(__SSE2__)
-    // Deep in nested references no sixteen bytes can close the outermost
-    // one: unless they hold a quote, they only move the depth, by their
-    // openers less their periods, counted sixteen at a time.
-    if (Nests && depth > 16 && end - p >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      auto mask = [&](char c) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-      };
-      if (!Quotes || (mask('"') | mask('\'')) == 0) {
-        const unsigned opens = mask('&') | (Colon ? mask(':') : 0u);
-        depth = depth + static_cast<size_t>(__builtin_popcount(opens)) -
-                static_cast<size_t>(__builtin_popcount(mask('.')));
-        p += 16;
-        continue;
-      }
-    }
-#endif
-    const char c = *p;
-    switch (RoleOf(g, c)) {
-      case UnitRole::kOpener:
-        ++depth;
-        ++p;
-        continue;
-      case UnitRole::kPeriod:
-        if (--depth == 0) {
-          result.at = static_cast<size_t>(p - lowest);
-          break;
-        }
-        ++p;
-        continue;
-      case UnitRole::kQuote: {
-        const void* close = memchr(p + 1, c, static_cast<size_t>(end - p - 1));
-        if (!close) {
-          result.why = c == '"' ? NoEnd::kDoubleQuote : NoEnd::kSingleQuote;
-          p = end;
-          break;
-        }
-        p = static_cast<const char*>(close) + 1;
-        continue;
-      }
-      case UnitRole::kText:
-        p = NextMark<Colon, Quotes, Nests>(p, end, lowest);
-        continue;
-    }
-    break;
-  }
-  run.meter.work += static_cast<size_t>(std::min(p, end) - (lowest + name)) + 1;
-  return result;
-}
+namespace reference_ends_detail {
 
 // FindReferenceEnd in double-byte text: unit by unit.
 ReferenceEnd FindDoubleByteEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name) {
@@ -118,14 +37,7 @@ ReferenceEnd FindDoubleByteEnd(Engine& run, const ReferenceGrammar& g, std::stri
   return result;
 }
 
-}  // namespace
-
-ReferenceEnd FindReferenceEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name) {
-  if (!LeadTableEmpty(run)) return FindDoubleByteEnd(run, g, text, name);
-  if (g.quotes) return FindSingleByteEnd<true, true, true>(run, text, name);
-  if (g.nests) return FindSingleByteEnd<false, false, true>(run, text, name);
-  return FindSingleByteEnd<false, false, false>(run, text, name);
-}
+}  // namespace reference_ends_detail
 
 size_t NextMark(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t from) {
   size_t at = text.size();
@@ -133,6 +45,7 @@ size_t NextMark(Engine& run, const ReferenceGrammar& g, std::string_view text, s
   if (LeadTableEmpty(run)) {
     const char* p = text.data() + from;
     const char* end = text.data() + text.size();
+    using reference_ends_detail::NextMark;
     if (g.quotes) {
       p = NextMark<true, true, true>(p, end, text.data());
     } else if (g.nests) {
@@ -189,8 +102,7 @@ size_t FindAmpersandFurther(Engine& run, std::string_view text, size_t from) {
   return at == text.size() ? std::string::npos : at;
 }
 
-bool HasReference(const Engine& run, std::string_view text) {
-  if (LeadTableEmpty(run)) return memchr(text.data(), '&', text.size()) != nullptr;
+bool HasDoubleByteReference(const Engine& run, std::string_view text) {
   for (size_t i = 0; i < text.size(); i += UnitAt(run, text, i)) {
     if (text[i] == '&') return true;
   }

@@ -25,6 +25,7 @@
 #define SCRIVEL_ENGINE_REFERENCE_ENDS_H
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,10 @@
 
 #include "engine/state.h"
 #include "engine/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scrivel {
 
@@ -63,6 +68,9 @@ enum class NoEnd : uint8_t { kPeriod, kDoubleQuote, kSingleQuote };
 struct ReferenceEnd {
   size_t at = std::string::npos;  // the closing period, or npos
   NoEnd why = NoEnd::kPeriod;     // when there is none
+  // Known to hold no opener and no quote between the name's start and
+  // its period (false says only that it may).
+  bool plain = false;
   bool Found() const { return at != std::string::npos; }
 };
 
@@ -71,10 +79,108 @@ inline size_t UnitAt(const Engine& run, std::string_view text, size_t i) {
   return i + 1 < text.size() && IsDBCSChar(run, static_cast<unsigned char>(text[i])) ? 2 : 1;
 }
 
+namespace reference_ends_detail {
+
+// The next byte at or after p that is not plain text to the grammar, or end.
+template <bool Colon, bool Quotes, bool Nests>
+const char* NextMark(const char* p, const char* end, const char* lowest) {
+  if constexpr (Quotes) {
+    return FindAny<'"', '\'', '.', ':', '&'>(p, end, lowest);
+  } else if constexpr (Colon) {
+    return FindAny<'.', ':', '&'>(p, end, lowest);
+  } else if constexpr (Nests) {
+    return FindAny<'.', '&'>(p, end, lowest);
+  } else {
+    return FindAny<'.'>(p, end, lowest);
+  }
+}
+
+// FindReferenceEnd where every byte is a unit: runs of openers and periods
+// (nested references) cost a test or two a byte, and the search jumps
+// straight over plain text to the next byte that matters.
+//
+// `p` is the first byte of the name that is not plain text.
+template <bool Colon, bool Quotes, bool Nests>
+[[gnu::noinline]] ReferenceEnd FindSingleByteEndFrom(Engine& run, std::string_view text, size_t name,
+                                                     const char* p) {
+  constexpr ReferenceGrammar g{Colon, Quotes, Nests};
+  const char* const lowest = text.data();
+  const char* const end = lowest + text.size();
+  ReferenceEnd result;
+  {
+    size_t depth = 1;
+    while (p < end) {
+#if defined(__SSE2__)
+      // Deep in nested references no sixteen bytes can close the outermost
+      // one: unless they hold a quote, they only move the depth, by their
+      // openers less their periods, counted sixteen at a time.
+      if (Nests && depth > 16 && end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto mask = [&](char c) {
+          return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        if (!Quotes || (mask('"') | mask('\'')) == 0) {
+          const unsigned opens = mask('&') | (Colon ? mask(':') : 0u);
+          depth = depth + static_cast<size_t>(__builtin_popcount(opens)) -
+                  static_cast<size_t>(__builtin_popcount(mask('.')));
+          p += 16;
+          continue;
+        }
+      }
+#endif
+      const char c = *p;
+      const UnitRole role = RoleOf(g, c);
+      if (role == UnitRole::kText) {
+        p = NextMark<Colon, Quotes, Nests>(p, end, lowest);
+        continue;
+      }
+      if (role == UnitRole::kPeriod && --depth == 0) {
+        result.at = static_cast<size_t>(p - lowest);
+        break;
+      }
+      if (role == UnitRole::kOpener) ++depth;
+      if (role == UnitRole::kQuote) {
+        const void* close = memchr(p + 1, c, static_cast<size_t>(end - p - 1));
+        if (!close) {
+          result.why = c == '"' ? NoEnd::kDoubleQuote : NoEnd::kSingleQuote;
+          p = end;
+          break;
+        }
+        p = static_cast<const char*>(close);
+      }
+      ++p;
+    }
+  }
+  run.meter.work += static_cast<size_t>(std::min(p, end) - (lowest + name)) + 1;
+  return result;
+}
+
+template <bool Colon, bool Quotes, bool Nests>
+ReferenceEnd FindSingleByteEnd(Engine& run, std::string_view text, size_t name) {
+  const char* const lowest = text.data();
+  const char* const end = lowest + text.size();
+  const char* p = NextMark<Colon, Quotes, Nests>(lowest + name, end, lowest);
+  if (p == end || *p != '.') return FindSingleByteEndFrom<Colon, Quotes, Nests>(run, text, name, p);
+  // The common reference: its name holds nothing but text.
+  const size_t at = static_cast<size_t>(p - lowest);
+  run.meter.work += at - name + 1;
+  return {at, NoEnd::kPeriod, true};
+}
+
+ReferenceEnd FindDoubleByteEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name);
+
+}  // namespace reference_ends_detail
+
 // The reference whose name begins at text[name] (just after its opener):
 // where its closing period is. The bytes of `text` before `name` may be
 // read too. Adds the bytes it went over to run.meter.work.
-ReferenceEnd FindReferenceEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name);
+inline ReferenceEnd FindReferenceEnd(Engine& run, const ReferenceGrammar& g, std::string_view text, size_t name) {
+  using namespace reference_ends_detail;
+  if (!LeadTableEmpty(run)) return FindDoubleByteEnd(run, g, text, name);
+  if (g.quotes) return FindSingleByteEnd<true, true, true>(run, text, name);
+  if (g.nests) return FindSingleByteEnd<false, false, true>(run, text, name);
+  return FindSingleByteEnd<false, false, false>(run, text, name);
+}
 
 // The first unit at or after text[from] that is not plain text to the
 // grammar (an opener, a period or a quote), or npos. Adds the bytes it went
@@ -102,7 +208,11 @@ inline size_t FindAmpersand(Engine& run, std::string_view text, size_t from) {
 }
 
 // The text holds an "&" that begins a unit.
-bool HasReference(const Engine& run, std::string_view text);
+bool HasDoubleByteReference(const Engine& run, std::string_view text);
+inline bool HasReference(const Engine& run, std::string_view text) {
+  if (!LeadTableEmpty(run)) return HasDoubleByteReference(run, text);
+  return FindAny<'&'>(text.data(), text.data() + text.size()) != text.data() + text.size();
+}
 
 // The ends of every reference of a text, found once. Entries count from
 // the end of the text: `upTo[d]` is, for the search that begins d bytes

@@ -265,11 +265,11 @@ bool RetellUndefined(Engine& run, std::string_view name, const char* file, long 
   return true;
 }
 
-const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined) {
+const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined, bool plainName) {
   run.resolution.giveUp = 0;
   // Most references name a symbol whose value holds no reference: one
   // lookup settles them, with nothing to mark or rescan.
-  if (HasReference(run, name)) return nullptr;
+  if (!plainName && HasReference(run, name)) return nullptr;
   const SymbolEntry* symbol = FindSymbol(run, name);
   if (!symbol) {
     if (undefined) *undefined = true;
@@ -277,7 +277,7 @@ const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, boo
   }
   // The two searches for "&" and the copy of the value, at once.
   run.meter.work += name.size() + 2 * symbol->value.size();
-  if (symbol->inUse || HasReference(run, symbol->value) ||
+  if (symbol->inUse || (symbol->valueHasAmpersand && HasReference(run, symbol->value)) ||
       symbol->value.size() + kCallCost > kSymbolTextBudget) {
     return nullptr;
   }

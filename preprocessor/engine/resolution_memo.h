@@ -82,7 +82,9 @@ bool RetellUndefined(Engine& run, std::string_view name, const char* file, long 
 // one lookup and nothing more: the name and the value hold no reference.
 // nullptr when the full resolution is needed, or when `name` is no symbol
 // (then *undefined, if given, is set). Clears run.resolution.giveUp.
-const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined = nullptr);
+// `plainName`: the caller knows the name holds no "&".
+const std::pmr::string* PlainSymbolValue(Engine& run, std::string_view name, bool* undefined = nullptr,
+                                         bool plainName = false);
 
 }  // namespace scrivel
 

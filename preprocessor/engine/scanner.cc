@@ -18,17 +18,19 @@ namespace scrivel {
 
 namespace {
 
-// The first "&" or ":" at or after text[from] that begins a unit, or npos.
-size_t FindOpening(const Engine& run, std::string_view text, size_t from) {
-  if (LeadTableEmpty(run)) {
-    const char* const end = text.data() + text.size();
-    const char* p = FindAny<'&', ':'>(text.data() + from, end, text.data());
-    return p == end ? std::string::npos : static_cast<size_t>(p - text.data());
-  }
+[[gnu::noinline]] size_t FindDoubleByteOpening(const Engine& run, std::string_view text, size_t from) {
   for (size_t i = from; i < text.size(); i += UnitAt(run, text, i)) {
     if (text[i] == '&' || text[i] == ':') return i;
   }
   return std::string::npos;
+}
+
+// The first "&" or ":" at or after text[from] that begins a unit, or npos.
+inline size_t FindOpening(const Engine& run, std::string_view text, size_t from) {
+  if (!LeadTableEmpty(run)) return FindDoubleByteOpening(run, text, from);
+  const char* const end = text.data() + text.size();
+  const char* p = FindAny<'&', ':'>(text.data() + from, end, text.data());
+  return p == end ? std::string::npos : static_cast<size_t>(p - text.data());
 }
 
 void WarnNoEnd(Engine& run, NoEnd why, const char* file, long line) {
@@ -92,30 +94,31 @@ class LineScan {
  public:
   LineScan(Engine& run, std::string_view text, const char* file, long line)
       : run(run), text_(text), file_(file), line_(line), scratch_(ScanScratch(run)),
-        ends_(run, kLineReference, scratch_.ends) {}
+        ends_(run, kLineReference, scratch_.ends),
+        quiet_(!run.settings.allow_warnings && run.settings.memo) {}
 
   void Run() {
     run.meter.textIn += text_.size();
     run.meter.work += text_.size();
     size_t pos = 0;
     while (pos < text_.size()) pos = Next(pos);
+    WriteText(text_.size());
   }
 
  private:
-  // Writes the text from `pos` up to and through the next reference (or to
+  // Takes the text from `pos` up to and through the next reference (or to
   // the end), and gives where the scan goes on.
   size_t Next(size_t pos) {
     const size_t size = text_.size();
     const size_t open = FindOpening(run, text_, pos);
-    if (open == std::string::npos) return Write(pos, size);
-    Write(pos, open);
-    if (const size_t past = SkipOpenersThatAreText(open); past != open) return Write(open, past);
+    if (open == std::string::npos) return size;
+    if (const size_t past = SkipOpenersThatAreText(open); past != open) return past;
     const size_t name = open + 1;
     // An opener followed by a blank is text.
     if (name < size && (text_[name] == ' ' || (name + 1 < size && IsDbcsBlank(run, text_.data() + name)))) {
       return AsText(open);
     }
-    if (NoPeriodFollows(name)) return Write(open, size);
+    if (NoPeriodFollows(name)) return size;
     // A tag that names no macro goes out as it stands, whether its end is
     // found or not; looking for the end can only give warnings.
     const bool colon = text_[open] == ':';
@@ -123,6 +126,7 @@ class LineScan {
     if (noMacro && Quiet()) return AsText(open);
     const ReferenceEnd end = EndOf(name);
     if (!end.Found() || noMacro) return AsText(open);
+    plainName_ = end.plain;
     return colon ? Macro(open, end.at) : Symbol(open, end.at);
   }
 
@@ -133,7 +137,7 @@ class LineScan {
   // its end), the ends of all are found at once.
   ReferenceEnd EndOf(size_t name) {
     const size_t size = text_.size();
-    if (!tableStarted_ && walked_ > size / 2 + 32 && run.settings.memo) {
+    if (walked_ > size / 2 + 32 && !tableStarted_ && run.settings.memo) {
       ends_.Start(size);
       tableStarted_ = true;
     }
@@ -153,28 +157,26 @@ class LineScan {
     const std::string_view name = text_.substr(open + 1, end - open - 1);
     if (run.settings.memo) {
       // The common reference goes out straight from the symbol's value.
-      if (const std::pmr::string* value = PlainSymbolValue(run, name)) {
-        WriteOut(run, *value);
-        return end + 1;
+      if (const std::pmr::string* value = PlainSymbolValue(run, name, nullptr, plainName_)) {
+        return Replace(open, end, *value);
       }
     }
     std::string& ref = scratch_.ref;
     ref.assign(name);
     if (GetSymbolValue(run, ref, file_, line_)) {
-      WriteOut(run, ref);
-      return end + 1;
+      return Replace(open, end, ref);
     }
     // A runaway value: the reference stays as written, nested references
     // included, so they are not resolved (and do not run away) once more
     // each.
-    if (run.resolution.giveUp) return Write(open, end + 1);
+    if (run.resolution.giveUp) return end + 1;
     WarnNotDefined(run, file_, line_, ref.c_str());
     // The name is scanned again as text: its references come next. When
     // they are the references its resolution has just tried (as the
     // resolution sees them), they come out the same here, undefined one by
     // one: the reference goes out as written and what the resolution said
     // is said again, instead of resolving each once more.
-    if (ScannedAsResolved(run, name) && RetellUndefined(run, name, file_, line_)) return Write(open, end + 1);
+    if (ScannedAsResolved(run, name) && RetellUndefined(run, name, file_, line_)) return end + 1;
     return AsText(open);
   }
 
@@ -198,13 +200,15 @@ class LineScan {
     }
     MacroEntry* macro = FindMacro(run, ref.c_str());
     if (!macro) return AsText(open);
+    WriteText(open);
     ConvertMacro(run, macro, attributes, file_, line_);
+    written_ = end + 1;
     return end + 1;
   }
 
   // Shortcuts: without -W nothing that goes out as text says anything, so
   // text can go out in longer pieces.
-  bool Quiet() const { return !run.settings.allow_warnings && run.settings.memo; }
+  bool Quiet() const { return quiet_; }
 
   // Once the ends of the line are known: the openers from `open` on that go
   // out as text (no end, no macro, a blank after them) and the text between
@@ -229,7 +233,7 @@ class LineScan {
   // have walked a quarter of the line, whatever follows it goes out as it
   // stands.
   bool NoPeriodFollows(size_t name) {
-    if (!Quiet() || walked_ <= text_.size() / 4) return false;
+    if (walked_ <= text_.size() / 4 || !Quiet()) return false;
     if (!lastPeriodKnown_) {
       lastPeriod_ = text_.rfind('.');
       lastPeriodKnown_ = true;
@@ -238,12 +242,22 @@ class LineScan {
     return lastPeriod_ == std::string::npos || name > lastPeriod_;
   }
 
-  size_t Write(size_t from, size_t to) {
-    WriteOut(run, text_.data() + from, to - from);
-    return to;
+  // What the scan passes over goes out as it stands, but only when
+  // something else must go out after it: the text in between is written in
+  // one piece, not opener by opener.
+  void WriteText(size_t to) {
+    WriteOut(run, text_.data() + written_, to - written_);
+    written_ = to;
+  }
+  // The reference [open, end] goes out as `value`.
+  size_t Replace(size_t open, size_t end, std::string_view value) {
+    WriteText(open);
+    WriteOut(run, value);
+    written_ = end + 1;
+    return end + 1;
   }
   // The opener goes out as text; the scan goes on just after it.
-  size_t AsText(size_t open) { return Write(open, open + 1); }
+  static size_t AsText(size_t open) { return open + 1; }
 
   Engine& run;
   const std::string_view text_;
@@ -251,7 +265,10 @@ class LineScan {
   const long line_;
   Scratch::Scan& scratch_;
   ReferenceEnds ends_;
+  const bool quiet_;
   bool tableStarted_ = false;
+  bool plainName_ = false;
+  size_t written_ = 0;  // the text before it has gone out  // the reference at hand holds no opener or quote
   uint64_t walked_ = 0;
   size_t lastPeriod_ = std::string::npos;
   bool lastPeriodKnown_ = false;

@@ -47,6 +47,9 @@ struct SymbolEntry {
   std::pmr::string name;
   std::pmr::string value;
   int16_t inUse = 0;
+  // The value holds the byte "&" (when it does not, it holds no
+  // reference, in any character set).
+  bool valueHasAmpersand = false;
   uint64_t order = 0;  // place in its list, for the first of several equal names
 };
 
@@ -438,8 +441,10 @@ struct Scratch {
   std::string symbolWord;
   std::string textWord;
   std::string upper;
-  // The tokens of a macro reference's attributes.
+  // The tokens of a macro reference's attributes, and the resolved value
+  // of an attribute written as a reference.
   std::vector<std::string> attributes;
+  std::string attributeValue;
 };
 
 // The files of the run (driver/input_files): those being read right now,

@@ -7,36 +7,33 @@
 
 namespace scrivel {
 
-uint64_t HashName(std::string_view name, uint64_t seed) {
-  // Eight bytes at a time: names are short, and a reference is hashed once
-  // per lookup. The final mixing carries the differences of the last bytes
-  // (names such as s00017 and s00018) into the low bits the table uses.
-  constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
-  const char* p = name.data();
-  size_t left = name.size();
-  uint64_t h = (0xcbf29ce484222325ull ^ seed) ^ left;
-  while (left >= 8) {
-    uint64_t word;
-    memcpy(&word, p, 8);
-    h = (h ^ word) * kMul;
-    h ^= h >> 32;
-    p += 8;
-    left -= 8;
+namespace {
+
+// Names are short: compared in a few loads, without a library call, when
+// they are.
+bool SameName(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 4 || n > 16) return a == b;
+  if (n < 8) {
+    uint32_t x[2];
+    uint32_t y[2];
+    memcpy(&x[0], a.data(), 4);
+    memcpy(&x[1], a.data() + n - 4, 4);
+    memcpy(&y[0], b.data(), 4);
+    memcpy(&y[1], b.data() + n - 4, 4);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
   }
-  // The last bytes: a name of eight bytes or more takes its last eight
-  // (overlapping bytes already mixed in); a shorter one is gathered in a
-  // register, not through memory.
-  uint64_t word = 0;
-  if (name.size() >= 8) {
-    if (left) memcpy(&word, name.data() + name.size() - 8, 8);
-  } else {
-    for (size_t i = 0; i < left; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  h = (h ^ word) * kMul;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 32);
+  uint64_t x[2];
+  uint64_t y[2];
+  memcpy(&x[0], a.data(), 8);
+  memcpy(&x[1], a.data() + n - 8, 8);
+  memcpy(&y[0], b.data(), 8);
+  memcpy(&y[1], b.data() + n - 8, 8);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
+
+}  // namespace
 
 SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
   if (slots_.empty()) return nullptr;
@@ -49,7 +46,7 @@ SymbolEntry* SymbolIndex::Find(std::string_view name, uint64_t hash) const {
       work_ += steps;
       return nullptr;
     }
-    if (slot.hash == hash && slot.entry->name == name) {
+    if (slot.hash == hash && SameName(slot.entry->name, name)) {
       work_ += steps;
       return slot.entry;
     }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,45 @@ inline void PrefetchLine(const void* p) {
 
 // The hash every lookup of a symbol name uses, under the run's seed
 // (run.symbols.hashSeed), so that no fixed set of names collides in every run.
-uint64_t HashName(std::string_view name, uint64_t seed);
+inline uint64_t HashName(std::string_view name, uint64_t seed) {
+  // Eight bytes at a time: names are short, and a reference is hashed once
+  // per lookup. The final mixing carries the differences of the last bytes
+  // (names such as s00017 and s00018) into the low bits the table uses.
+  constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  const char* p = name.data();
+  size_t left = name.size();
+  uint64_t h = (0xcbf29ce484222325ull ^ seed) ^ left;
+  while (left >= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+    p += 8;
+    left -= 8;
+  }
+  // The last bytes: a name of eight bytes or more takes its last eight
+  // (overlapping bytes already mixed in); a shorter one is gathered in a
+  // register from two loads that may overlap, not byte by byte. The length
+  // is mixed in already, so overlapping bytes cannot make two names alike.
+  uint64_t word = 0;
+  if (name.size() >= 8) {
+    if (left) memcpy(&word, name.data() + name.size() - 8, 8);
+  } else if (left >= 4) {
+    uint32_t low;
+    uint32_t high;
+    memcpy(&low, p, 4);
+    memcpy(&high, p + left - 4, 4);
+    word = low | uint64_t{high} << 32;
+  } else if (left > 0) {
+    const auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+    word = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
+  }
+  h = (h ^ word) * kMul;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
 
 // From engine/host.h (which cannot be included here: it needs the state).
 void* HostAllocateTable(size_t bytes);

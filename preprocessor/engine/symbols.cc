@@ -83,15 +83,6 @@ void WarnNotDefined(Engine& run, const char* file, long line, const char* name) 
   Report(run, Msg::SymbolNotDefined, file, line, name);
 }
 
-SymbolEntry* FindSymbol(Engine& run, std::string_view name) {
-  SymbolEntry* found = run.symbols.macro.first ? run.symbols.macro.Find(name) : nullptr;
-  if (!found && name.size() <= run.symbols.plain.longestName) {
-    found = run.symbols.plain.index.Find(name);
-  }
-  if (found) ++run.symbols.found;
-  return found;
-}
-
 void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value, SymbolList& list,
                       const char* file, long line) {
   ++run.symbols.generation;
@@ -103,6 +94,7 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
   if (existing) {
     try {
       existing->value = value;
+      existing->valueHasAmpersand = value.find('&') != std::string_view::npos;
     } catch (const std::bad_alloc&) {
       // The old value stays. A command-line symbol has no place to show.
       if (file) {
@@ -120,6 +112,7 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
     entry->hash = hash;
     entry->name = name;
     entry->value = value;
+    entry->valueHasAmpersand = value.find('&') != std::string_view::npos;
     list.Enter(entry);
   } catch (const std::bad_alloc&) {
     if (entry) list.DropEntry(entry);

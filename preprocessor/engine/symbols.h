@@ -41,7 +41,14 @@ void WarnNotDefined(Engine& run, const char* file, long line, const char* name);
 
 // The record of that exact name, macro symbols first, then plain symbols;
 // nullptr if none.
-SymbolEntry* FindSymbol(Engine& run, std::string_view name);
+inline SymbolEntry* FindSymbol(Engine& run, std::string_view name) {
+  SymbolEntry* found = run.symbols.macro.first ? run.symbols.macro.Find(name) : nullptr;
+  if (!found && name.size() <= run.symbols.plain.longestName) {
+    found = run.symbols.plain.index.Find(name);
+  }
+  if (found) ++run.symbols.found;
+  return found;
+}
 
 }  // namespace scrivel
 

@@ -107,26 +107,32 @@ inline LineSurvey SurveyLine(const char* p, const char* end) {
   bool opening = false;
   bool colonA = false;
 #if defined(__SSE2__)
+  // Whole blocks before the line's end only add to what was seen, kept in
+  // two registers; the block that holds the end is masked at it.
+  __m128i seenOpens = _mm_setzero_si128();
+  __m128i seenPairs = _mm_setzero_si128();
   while (end - p >= 17) {  // the byte after each one is looked at too
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
     const __m128i colon = _mm_cmpeq_epi8(here, _mm_set1_epi8(':'));
     const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(here, _mm_setzero_si128()))));
-    unsigned opens = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(colon, _mm_cmpeq_epi8(here, _mm_set1_epi8('&')))));
-    unsigned pairs = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(colon, _mm_cmpeq_epi8(next, _mm_set1_epi8('a')))));
+    const __m128i opens = _mm_or_si128(colon, _mm_cmpeq_epi8(here, _mm_set1_epi8('&')));
+    const __m128i pairs = _mm_and_si128(colon, _mm_cmpeq_epi8(next, _mm_set1_epi8('a')));
     if (stops) {
       const unsigned before = (1u << __builtin_ctz(stops)) - 1;
-      opens &= before;
-      pairs &= before;
+      opening = (static_cast<unsigned>(_mm_movemask_epi8(opens)) & before) ||
+                _mm_movemask_epi8(seenOpens) != 0;
+      colonA = (static_cast<unsigned>(_mm_movemask_epi8(pairs)) & before) ||
+               _mm_movemask_epi8(seenPairs) != 0;
+      return {p + __builtin_ctz(stops), opening, colonA};
     }
-    opening = opening || opens;
-    colonA = colonA || pairs;
-    if (stops) return {p + __builtin_ctz(stops), opening, colonA};
+    seenOpens = _mm_or_si128(seenOpens, opens);
+    seenPairs = _mm_or_si128(seenPairs, pairs);
     p += 16;
   }
+  opening = _mm_movemask_epi8(seenOpens) != 0;
+  colonA = _mm_movemask_epi8(seenPairs) != 0;
 #endif
   for (; p < end; ++p) {
     const char c = *p;
