@@ -91,9 +91,15 @@ struct UpperTable {
 };
 #endif
 
+// The mapping of the country and code page the run names is the locale's.
+bool MapsCurrentCountry(const Engine& run) {
+  return run.settings.ctry_code.country == 0 && run.settings.ctry_code.codepage == 0;
+}
+
 }  // namespace
 
 void HostUpperCase(const Engine& run, std::string& text) {
+  if (!MapsCurrentCountry(run)) return;
   const UpperTable upper;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -107,7 +113,7 @@ void HostUpperCase(const Engine& run, std::string& text) {
 
 unsigned char HostUpperCaseFirst(const Engine& run, const char* text) {
   const unsigned char c = static_cast<unsigned char>(text[0]);
-  if (c == '\0' || (IsDBCSChar(run, c) && text[1] != '\0')) return c;
+  if (c == '\0' || (IsDBCSChar(run, c) && text[1] != '\0') || !MapsCurrentCountry(run)) return c;
   return UpperTable()(c);
 }
 

@@ -23,8 +23,11 @@ int QueryDbcsVectors(const CountryCode& code, unsigned char* vectors, int length
 void* HostAllocateTable(size_t bytes);
 void HostFreeTable(void* table, size_t bytes);
 
-// Upper-cases `text` in place with the locale's case mapping on single-byte
-// units; double-byte units are left alone. The length never changes.
+// Upper-cases `text` in place with the case mapping of the country and code
+// page in run.settings.ctry_code, on single-byte units; double-byte units
+// are left alone. The length never changes. This host maps for the current
+// country and code page (0, 0) only, with the locale's mapping; for any
+// other the text is left as it is, as the lead-byte query above fails.
 void HostUpperCase(const Engine& run, std::string& text);
 
 // The first byte of `text` as HostUpperCase would leave it (the terminator

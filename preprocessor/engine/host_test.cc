@@ -66,6 +66,13 @@ TEST(HostUpperCase, UpperCasesSingleByteUnitsOnly) {
   std::string text = "ab\x82" "ac\x82";
   HostUpperCase(run, text);
   EXPECT_EQ(text, "AB\x82" "aC\x82") << "the trail byte a stays; a lead byte at the end is kept";
+
+  // Only the current country and code page have a mapping on this host.
+  run.settings.ctry_code = CountryCode{81, 932};
+  std::string other = "abc";
+  HostUpperCase(run, other);
+  EXPECT_EQ(other, "abc");
+  EXPECT_EQ(HostUpperCaseFirst(run, "abc"), 'a');
 }
 
 }  // namespace
