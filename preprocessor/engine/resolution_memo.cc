@@ -43,7 +43,7 @@ bool ChainTooDeep(Engine& run, std::string_view name) {
   size_t at = start;
   for (int level = 1; level < kMaxSymbolDepth; ++level) {
     at = NextMark(run, kValueReference, name, at + 1);
-    if (at == std::string::npos || name[at] == '.') return false;
+    if (at == std::string::npos || RoleOf(kValueReference, name[at]) == UnitRole::kPeriod) return false;
   }
   return FindReferenceEnd(run, kValueReference, name, start + 1).Found();
 }
@@ -169,10 +169,10 @@ Survey SurveyName(Engine& run, std::string_view name) {
   // was stored.
   Search next = from[n];
   for (; nothing && x > 0; --x) {
-    const char c = name[x - 1];
+    const UnitRole role = RoleOf(kValueReference, name[x - 1]);
     Search here = next;
-    const ReferenceEnd end = c == '&' ? ends.End(name, x) : ReferenceEnd{};
-    if (c == '.') {
+    const ReferenceEnd end = role == UnitRole::kOpener ? ends.End(name, x) : ReferenceEnd{};
+    if (role == UnitRole::kPeriod) {
       here = {0, 0};
     } else if (end.Found()) {
       // The reference of this "&": its name is [x, end). Every "&" inside it
