@@ -62,20 +62,13 @@ TEST(ReferenceGrammar, EachTextClosesItsReferencesByItsOwnRule) {
 // the end, and again after replacements) against the plain reading, on
 // texts drawn from the bytes that matter, single- and double-byte.
 TEST(ReferenceGrammar, SearchAndTableGiveWhatThePlainReadingGives) {
-  const char kBytes[] = "&&&&::....'\"ab\x81\x82 ";
-  uint64_t state = 7;
-  auto next = [&state](uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestRandom random(7);
   for (bool doubleByte : {false, true}) {
     CapturedRun run;
     if (doubleByte) UseShiftJisLeadBytes(run);
     ReferenceEndsRoom room;
     for (int i = 0; i < 400; ++i) {
-      std::string text;
-      const uint64_t size = 1 + next(i % 4 == 0 ? 120 : 30);
-      for (uint64_t k = 0; k < size; ++k) text += kBytes[next(sizeof kBytes - 1)];
+      std::string text = random.Text("&&&&::....'\"ab\x81\x82 ", 1 + random.Below(i % 4 == 0 ? 120 : 30));
       if (i % 5 == 0) text = std::string(20 + i % 23, '&') + text + std::string(20, '.');
       for (const ReferenceGrammar& g : {kLineReference, kValueReference, kAttributeReference}) {
         ReferenceEnds table(run, g, room);
@@ -93,7 +86,7 @@ TEST(ReferenceGrammar, SearchAndTableGiveWhatThePlainReadingGives) {
           }
         }
         // A replacement at the front: the entries of the tail stay.
-        const std::string value = text.substr(0, next(text.size() + 1));
+        const std::string value = text.substr(0, random.Below(text.size() + 1));
         const size_t kept = text.size() - std::min(text.size(), value.size() / 2);
         std::string changed = value + text.substr(text.size() - kept);
         table.Changed(kept, changed.size());

@@ -133,12 +133,7 @@ TEST(ScannerEnd, FindsThePeriodThatClosesTheReference) {
 // without them, on lines drawn from the bytes that matter, dense enough
 // for every shortcut, with symbols and a macro among their names.
 TEST(ScannerShortcuts, WriteWhatThePlainScanWrites) {
-  const char kBytes[] = "&&&&::...'\"aaXc b";
-  uint64_t state = 12345;
-  auto next = [&state](uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestRandom random(12345);
   auto scan = [](const std::string& line, int warnings, bool memo) {
     CapturedRun run;
     run.settings.allow_warnings = static_cast<int16_t>(warnings);
@@ -156,9 +151,7 @@ TEST(ScannerShortcuts, WriteWhatThePlainScanWrites) {
     return run.Output() + "\n--- said:\n" + run.Messages();
   };
   for (int i = 0; i < 160; ++i) {
-    std::string line;
-    const uint64_t size = 20 + next(200);
-    for (uint64_t k = 0; k < size; ++k) line += kBytes[next(sizeof kBytes - 1)];
+    std::string line = random.Text("&&&&::...'\"aaXc b", 20 + random.Below(200));
     if (i % 3 == 0) line = std::string(i % 13, '&') + "aX" + std::string(i % 13, '.') + line;
     line += "\n";
     for (int warnings : {0, 1}) {

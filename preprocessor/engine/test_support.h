@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/state.h"
 
@@ -47,6 +49,27 @@ class CapturedRun : public Engine {
   size_t outLen_ = 0;
   char* msg_ = nullptr;
   size_t msgLen_ = 0;
+};
+
+// A small fixed-seed generator for tests that draw texts from a few bytes:
+// the same cases on every run and every machine.
+class TestRandom {
+ public:
+  explicit TestRandom(uint64_t seed) : state_(seed) {}
+  // A number below n.
+  uint64_t Below(uint64_t n) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return (state_ >> 33) % n;
+  }
+  // `size` bytes, each drawn from `bytes`.
+  std::string Text(std::string_view bytes, uint64_t size) {
+    std::string text;
+    for (uint64_t k = 0; k < size; ++k) text += bytes[Below(bytes.size())];
+    return text;
+  }
+
+ private:
+  uint64_t state_;
 };
 
 }  // namespace scrivel
