@@ -221,8 +221,15 @@ std::string RandomDocument(std::mt19937& random, bool warnings) {
   return doc;
 }
 
-// Each document runs with the shortcuts and without; 120 of them,
-// single- and double-byte, with and without -W.
+// Each document runs with the shortcuts and without; 300 of them,
+// single- and double-byte, with and without -W. Under the sanitizers a run
+// costs about ten times as much: there the first 120 of the same documents.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDocuments = 120;
+#else
+constexpr int kDocuments = 300;
+#endif
+
 TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   Harness h;
   WriteFile(h.Path("inc/part.scr"), "part &a. &&n.. :m t=p.\n.im part.scr\n&undef.\n");
@@ -231,7 +238,7 @@ TEST(Exactness, ShortcutsGiveWhatThePlainRuleGives) {
   WriteFile(h.Path("inc/pic.bmp"), "");
   std::mt19937 random(21);
   int differ = 0;
-  for (int i = 0; i < 120 && differ < 3; ++i) {
+  for (int i = 0; i < kDocuments && differ < 3; ++i) {
     const bool warnings = random() % 2;
     const std::string doc = RandomDocument(random, warnings);
     WriteFile(h.Path("in.scr"), doc);
