@@ -444,6 +444,7 @@ struct Scratch {
 struct FoundFile {
   std::string name;  // the name as cleaned
   std::string path;  // the file found
+  bool found = true;  // false: no file has the name (`path` is empty)
 };
 struct InputFiles {
   explicit InputFiles(NameHash hash) : searches(0, hash) {}
@@ -467,7 +468,11 @@ struct InputFiles {
   };
   std::unordered_map<std::string, CachedFile> cache;
   size_t cacheBytes = 0;
+  // What the search made of each name as written, found or not, and the
+  // bytes that takes; how many searches the run has made.
   std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> searches;
+  size_t searchBytes = 0;
+  size_t searched = 0;
 };
 
 // One run of scrivel: everything it knows and does, in named parts. Built
