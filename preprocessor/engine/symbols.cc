@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/amplification.h"
 #include "engine/messages.h"
 #include "engine/reference_ends.h"
 #include "engine/resolution.h"
@@ -101,6 +102,7 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
   SymbolEntry* existing = list.Find(name, hash);
 
   if (existing) {
+    const size_t before = existing->value.size();
     try {
       existing->value = value;
     } catch (const std::bad_alloc&) {
@@ -111,6 +113,8 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
         Say(run, Msg::NoMemoryRedefiningCommandLine, static_cast<int>(name.size()), name.data());
       }
     }
+    list.held = list.held - before + existing->value.size();
+    CheckAmplification(run);
     return;
   }
 
@@ -136,6 +140,8 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
     list.first = entry;
   }
   list.last = entry;
+  list.held += sizeof(SymbolEntry) + name.size() + value.size();
+  CheckAmplification(run);
 }
 
 int SetSymbol(Engine& run, const char* args, const char* file, long line) {
