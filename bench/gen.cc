@@ -663,7 +663,7 @@ int Hostile(long scale, const std::string& dir) {
     const long refs = 100 / scale;
     Out bad(path("twolevel.bad.scr")), good(path("twolevel.good.scr"));
     std::string m0 = ".dm m0 on\n";
-    for (int i = 0; i < 100; ++i) m0 += Numbered("%0100ld\n", i);
+    for (int i = 0; i < 100; ++i) m0 += std::string(97, 'y') + Numbered("%03ld\n", i);
     m0 += ".dm off\n";
     for (Out* out : {&bad, &good}) out->put(m0 + ".dm m1 on\n");
     Repeat(bad, ":m0.\n", 100);
