@@ -619,7 +619,7 @@ int Hostile(long scale, const std::string& dir) {
   }
   // 13. Warnings that values multiply (under -W): v holds 1 000 "&" without
   // a period, w 200 references to v, and a line 40 references to w, against
-  // the same symbols holding letters.
+  // v holding letters and w one reference to it (the same sizes).
   {
     Out bad(path("warnings.bad.scr")), good(path("warnings.good.scr"));
     std::string amps, letters;
@@ -629,8 +629,8 @@ int Hostile(long scale, const std::string& dir) {
     std::string line;
     for (int i = 0; i < 40; ++i) line += "&w.";
     bad.put(".nameit symbol=v text='" + amps + "'\n.nameit symbol=w text='" + refs + "'\n" + line + "\n");
-    good.put(".nameit symbol=v text='" + letters + "'\n.nameit symbol=w text='" + refs + "'\n" +
-             line + "\n");
+    good.put(".nameit symbol=v text='" + letters + "'\n.nameit symbol=w text='&v." +
+             std::string(refs.size() - 3, ' ') + "'\n" + line + "\n");
   }
   // 14. Lines of references nested sixteen deep to undefined names (under
   // -W, a warning for each of the 65 535 resolutions the rule makes),
@@ -676,15 +676,18 @@ int Hostile(long scale, const std::string& dir) {
   }
   // 17. A file of 1 000 macro definitions (65 KB) imbedded 5 000 times: every
   // definition is kept, as renames require. Against as many imbeds of a
-  // file of one definition.
+  // file of as many symbol definitions of the same size, which replace
+  // each other.
   {
     const long imbeds = 5000 / scale;
-    Out defs(path("macrodefs.scr")), one(path("onedef.scr"));
-    for (long i = 0; i < 1000; ++i) defs.put(Numbered(".dm d%04ld on\n", i) + std::string(49, 'y') + "\n.dm off\n");
-    one.put(".dm d on\n" + std::string(49, 'y') + "\n.dm off\n");
+    Out defs(path("macrodefs.scr")), symbols(path("symboldefs.scr"));
+    for (long i = 0; i < 1000; ++i) {
+      defs.put(Numbered(".dm d%04ld on\n", i) + std::string(49, 'y') + "\n.dm off\n");
+      symbols.put(Numbered(".nameit symbol=d%04ld text='", i) + std::string(44, 'y') + "'\n");
+    }
     Out bad(path("macromem.bad.scr")), good(path("macromem.good.scr"));
     Repeat(bad, ".im macrodefs.scr\n", imbeds);
-    Repeat(good, ".im onedef.scr\n   \n", imbeds);  // the same size
+    Repeat(good, ".im symboldefs.scr\n", imbeds);
   }
   // 18. One missing name imbedded on 95 000 lines, searched for over ten
   // folders, against as many lines of plain text.

@@ -143,12 +143,13 @@ size_mb() { cat "$@" | wc -c | awk '{ printf "%.1f", $1 / 1e6 }'; }
 fail() { echo "bench: $*" >&2; exit 1; }
 
 declare -A MEDIAN CPU
-# time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
+# time_group NAME RUNS [--prepare CMD] [--ignore-failure] -- LABEL CMD [LABEL CMD ...]
 time_group() {
   local group=$1 runs=$2
   shift 2
   local prepare=()
   if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
+  if [ "$1" = --ignore-failure ]; then prepare+=(--ignore-failure); shift; fi
   [ "$1" = -- ] && shift
   local args=()
   while [ $# -gt 0 ]; do
@@ -304,6 +305,7 @@ fi  # not hostile only
 
 if [ "$ONLY" != converters ]; then
 H=hostile
+declare -A HOSTILE_CODE
 # The missing name is looked for in ten folders besides.
 MISSING_DIRS=$(for i in 0 1 2 3 4 5 6 7 8 9; do printf -- '-I %s/inc%s ' "$H" "$i"; done)
 HOSTILE=(
@@ -324,7 +326,7 @@ HOSTILE=(
   "nested|-W: &x... 16 deep undefined / plain|$H/nested.bad.scr|$H/nested.good.scr|-W|-W"
   "bigvalue|1 000 refs to a 400 KB value / to 2 KB|$H/bigvalue.bad.scr|$H/bigvalue.good.scr"
   "twolevel|macros 100 x 100 lines, 100 refs / 1 x|$H/twolevel.bad.scr|$H/twolevel.good.scr"
-  "macromem|5 000 imbeds of 1 000 macros / of 1|$H/macromem.bad.scr|$H/macromem.good.scr"
+  "macromem|5 000 imbeds of 1 000 macros / symbols|$H/macromem.bad.scr|$H/macromem.good.scr"
   "missing|95 000 imbeds of a missing file, 10 -I / text|$H/missing.bad.scr|$H/missing.good.scr|$MISSING_DIRS|$MISSING_DIRS"
 )
 # Imbeds are found in the current folder or on INCLUDE.
@@ -337,9 +339,15 @@ for entry in "${HOSTILE[@]}"; do
   [ "$kind" = imbeds ] && runs=$SLOW_RUNS
   # hyperfine runs each command line through a shell, so the -D values
   # are read from their files there.
-  # One run outside the timing, for its messages.
-  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || true
-  time_group "hostile-$kind" "$runs" -- \
+  # One run of each outside the timing, for the messages and the exit code
+  # of the hostile input (8 where a bound stops it), and to see that the
+  # benign one is still processed whole.
+  code=0
+  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || code=$?
+  HOSTILE_CODE[$kind]=$code
+  sh -c "$S $good out/h-$kind-good.vel ${good_options:-}" > "out/h-$kind-good.msg" 2>&1 ||
+    fail "the benign input of $kind ended with exit code $?"
+  time_group "hostile-$kind" "$runs" --ignore-failure -- \
     "$kind hostile" "$S $bad out/h-$kind.vel ${bad_options:-}" \
     "$kind benign" "$S $good out/h-$kind-good.vel ${good_options:-}"
 done
@@ -450,7 +458,7 @@ echo "== hostile input (each against benign input of the same size and shape)"
 printf '  %-50s %9s %9s\n' "" "hostile" "benign"
 for entry in "${HOSTILE[@]}"; do
   IFS='|' read -r kind what _ _ <<< "$entry"
-  printf '  %-50s %9.4f %9.4f\n' "$what (s)" "${MEDIAN[$kind hostile]}" "${MEDIAN[$kind benign]}"
+  printf '  %-50s %9.4f %9.4f  exit %s\n' "$what (s)" "${MEDIAN[$kind hostile]}" "${MEDIAN[$kind benign]}" "${HOSTILE_CODE[$kind]}"
 done
 for entry in "${HOSTILE[@]}"; do
   IFS='|' read -r kind what _ _ <<< "$entry"
