@@ -617,6 +617,87 @@ int Hostile(long scale, const std::string& dir) {
     Repeat(bad, ".im small.scr\n", imbeds);
     Repeat(good, "A small file &s.\n", imbeds);
   }
+  // 13. Warnings that values multiply (under -W): v holds 1 000 "&" without
+  // a period, w 200 references to v, and a line 40 references to w, against
+  // v holding letters and w one reference to it (the same sizes).
+  {
+    Out bad(path("warnings.bad.scr")), good(path("warnings.good.scr"));
+    std::string amps, letters;
+    for (int i = 0; i < 1000; ++i) amps += "& ", letters += "a ";
+    std::string refs;
+    for (int i = 0; i < 200; ++i) refs += "&v. ";
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += "&w.";
+    bad.put(".nameit symbol=v text='" + amps + "'\n.nameit symbol=w text='" + refs + "'\n" + line + "\n");
+    good.put(".nameit symbol=v text='" + letters + "'\n.nameit symbol=w text='&v." +
+             std::string(refs.size() - 3, ' ') + "'\n" + line + "\n");
+  }
+  // 14. Lines of references nested sixteen deep to undefined names (under
+  // -W, a warning for each of the 65 535 resolutions the rule makes),
+  // against plain lines of the same length.
+  {
+    const long lines = 1000 / scale;
+    Out bad(path("nested.bad.scr")), good(path("nested.good.scr"));
+    std::string line;
+    for (int i = 0; i < 16; ++i) line += "&x";
+    line += std::string(16, '.') + "\n";
+    Repeat(bad, line, lines);
+    Repeat(good, std::string(line.size() - 1, 'a') + "\n", lines);
+  }
+  // 15. A value of 400 KB built from a short one, referenced on 1 000
+  // lines, against the short one referenced as often.
+  {
+    const long refs = 1000 / scale;
+    Out bad(path("bigvalue.bad.scr")), good(path("bigvalue.good.scr"));
+    std::string d;
+    for (int i = 0; i < 200; ++i) d += "&a.";
+    for (Out* out : {&bad, &good}) out->put(".nameit symbol=a text='" + std::string(2000, 'x') + "'\n");
+    bad.put(".nameit symbol=d text='" + d + "'\n");
+    good.put(".nameit symbol=d text='&a." + std::string(d.size() - 3, ' ') + "'\n");
+    Repeat(bad, "&d.\n", refs);
+    Repeat(good, "&d.\n", refs);
+  }
+  // 16. Two levels of macros: m0 writes 100 lines of 100 bytes and m1 calls
+  // it 100 times; 100 references to m1, against an m1 that calls m0 once.
+  {
+    const long refs = 100 / scale;
+    Out bad(path("twolevel.bad.scr")), good(path("twolevel.good.scr"));
+    std::string m0 = ".dm m0 on\n";
+    for (int i = 0; i < 100; ++i) m0 += std::string(97, 'y') + Numbered("%03ld\n", i);
+    m0 += ".dm off\n";
+    for (Out* out : {&bad, &good}) out->put(m0 + ".dm m1 on\n");
+    Repeat(bad, ":m0.\n", 100);
+    good.put(":m0.\n");
+    Repeat(good, "m0.\n", 99);
+    for (Out* out : {&bad, &good}) {
+      out->put(".dm off\n");
+      Repeat(*out, ":m1.\n", refs);
+    }
+  }
+  // 17. A file of 1 000 macro definitions (65 KB) imbedded 5 000 times: every
+  // definition is kept, as renames require. Against as many imbeds of a
+  // file of as many symbol definitions of the same size, which replace
+  // each other.
+  {
+    const long imbeds = 5000 / scale;
+    Out defs(path("macrodefs.scr")), symbols(path("symboldefs.scr"));
+    for (long i = 0; i < 1000; ++i) {
+      defs.put(Numbered(".dm d%04ld on\n", i) + std::string(49, 'y') + "\n.dm off\n");
+      symbols.put(Numbered(".nameit symbol=d%04ld text='", i) + std::string(44, 'y') + "'\n");
+    }
+    Out bad(path("macromem.bad.scr")), good(path("macromem.good.scr"));
+    Repeat(bad, ".im macrodefs.scr\n", imbeds);
+    Repeat(good, ".im symboldefs.scr\n", imbeds);
+  }
+  // 18. One missing name imbedded on 95 000 lines, searched for over ten
+  // folders, against as many lines of plain text.
+  {
+    const long lines = 95000 / scale;
+    for (int i = 0; i < 10; ++i) mkdir(path(Numbered("inc%ld", i)).c_str(), 0777);
+    Out bad(path("missing.bad.scr")), good(path("missing.good.scr"));
+    Repeat(bad, ".im missing.scr\n", lines);
+    Repeat(good, "a missing name\n", lines);
+  }
   return 0;
 }
 

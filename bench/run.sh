@@ -128,7 +128,7 @@ fi
 fi
 # After the ordinary inputs, whose regeneration empties the folder.
 if [ "$ONLY" != converters ]; then
-hostile_stamp="hostile-1 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
+hostile_stamp="hostile-2 $HOSTILE_SCALE $(cksum < "$BIN/bench_gen")"
 if [ "$(cat hostile/stamp 2>/dev/null)" != "$hostile_stamp" ]; then
   echo "bench: generating hostile inputs in $DATA/hostile"
   rm -rf hostile
@@ -143,12 +143,13 @@ size_mb() { cat "$@" | wc -c | awk '{ printf "%.1f", $1 / 1e6 }'; }
 fail() { echo "bench: $*" >&2; exit 1; }
 
 declare -A MEDIAN CPU
-# time_group NAME RUNS [--prepare CMD] -- LABEL CMD [LABEL CMD ...]
+# time_group NAME RUNS [--prepare CMD] [--ignore-failure] -- LABEL CMD [LABEL CMD ...]
 time_group() {
   local group=$1 runs=$2
   shift 2
   local prepare=()
   if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
+  if [ "$1" = --ignore-failure ]; then prepare+=(--ignore-failure); shift; fi
   [ "$1" = -- ] && shift
   local args=()
   while [ $# -gt 0 ]; do
@@ -304,11 +305,14 @@ fi  # not hostile only
 
 if [ "$ONLY" != converters ]; then
 H=hostile
+declare -A HOSTILE_CODE
+# The missing name is looked for in ten folders besides.
+MISSING_DIRS=$(for i in 0 1 2 3 4 5 6 7 8 9; do printf -- '-I %s/inc%s ' "$H" "$i"; done)
 HOSTILE=(
   "amps|lines full of & / plain lines|$H/amps.bad.scr|$H/amps.good.scr"
-  "value|2 000 & value x refs / letters|$H/value.bad.scr|$H/value.good.scr"
+  "value|2 000 & value x refs / letters|$H/value.bad.scr|$H/value.good.scr|--max-amplification=0|--max-amplification=0"
   "chain|240-symbol chain / its bottom|$H/chain.bad.scr|$H/chain.good.scr"
-  "dvalue|-D value of 60 000 & / letters|$H/dvalue.scr|$H/dvalue.scr|-D \"D=\$(cat $H/dvalue.bad.txt)\"|-D \"D=\$(cat $H/dvalue.good.txt)\""
+  "dvalue|-D value of 60 000 & / letters|$H/dvalue.scr|$H/dvalue.scr|--max-amplification=0 -D \"D=\$(cat $H/dvalue.bad.txt)\"|--max-amplification=0 -D \"D=\$(cat $H/dvalue.good.txt)\""
   "undef|&&&X... 15 deep undefined / plain|$H/undef.bad.scr|$H/undef.good.scr"
   "deep|nested past the depth limit / plain|$H/deep.bad.scr|$H/deep.good.scr"
   "rename|.aa renames / other directives|$H/rename.bad.scr|$H/rename.good.scr"
@@ -316,6 +320,14 @@ HOSTILE=(
   "colon|: tags, macro of that letter / none|$H/colon.bad.scr|$H/colon.good.scr"
   "collide|20 000 colliding names / ordinary|$H/collide.bad.scr|$H/collide.good.scr"
   "imbeds|1 000 000 imbeds / lines in place|$H/imbeds.bad.scr|$H/imbeds.good.scr"
+  # Inputs that write (or hold) far more than they read: stopped by the
+  # amplification bound, or by a resolution's budget for its messages.
+  "warnings|-W: 40 refs to 200 refs to 1 000 & / letters|$H/warnings.bad.scr|$H/warnings.good.scr|-W|-W"
+  "nested|-W: &x... 16 deep undefined / plain|$H/nested.bad.scr|$H/nested.good.scr|-W|-W"
+  "bigvalue|1 000 refs to a 400 KB value / to 2 KB|$H/bigvalue.bad.scr|$H/bigvalue.good.scr"
+  "twolevel|macros 100 x 100 lines, 100 refs / 1 x|$H/twolevel.bad.scr|$H/twolevel.good.scr"
+  "macromem|5 000 imbeds of 1 000 macros / symbols|$H/macromem.bad.scr|$H/macromem.good.scr"
+  "missing|95 000 imbeds of a missing file, 10 -I / text|$H/missing.bad.scr|$H/missing.good.scr|$MISSING_DIRS|$MISSING_DIRS"
 )
 # Imbeds are found in the current folder or on INCLUDE.
 export INCLUDE=$DATA/$H
@@ -327,25 +339,38 @@ for entry in "${HOSTILE[@]}"; do
   [ "$kind" = imbeds ] && runs=$SLOW_RUNS
   # hyperfine runs each command line through a shell, so the -D values
   # are read from their files there.
-  # One run outside the timing, for its messages.
-  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || true
-  time_group "hostile-$kind" "$runs" -- \
+  # One run of each outside the timing, for the messages and the exit code
+  # of the hostile input (8 where a bound stops it), and to see that the
+  # benign one is still processed whole.
+  code=0
+  sh -c "$S $bad out/h-$kind.vel ${bad_options:-}" > "out/h-$kind.msg" 2>&1 || code=$?
+  HOSTILE_CODE[$kind]=$code
+  sh -c "$S $good out/h-$kind-good.vel ${good_options:-}" > "out/h-$kind-good.msg" 2>&1 ||
+    fail "the benign input of $kind ended with exit code $?"
+  time_group "hostile-$kind" "$runs" --ignore-failure -- \
     "$kind hostile" "$S $bad out/h-$kind.vel ${bad_options:-}" \
     "$kind benign" "$S $good out/h-$kind-good.vel ${good_options:-}"
 done
-# The exponential imbed tree must end, with exit code 0, within a minute.
+# The exponential imbed tree must end within a minute: at once, by the
+# amplification bound (exit code 8), and without that bound by the bound on
+# the files a run opens (exit code 0).
 echo
 echo "== hostile-tree: 41 files, each imbedding the next twice (limit 60 s)"
-tree_start=$(date +%s.%N)
 set +e
-timeout 60 "$S" "$H/tree00.scr" out/h-tree.vel > out/h-tree.msg 2>&1
+bound_start=$(date +%s.%N)
+timeout 60 "$S" "$H/tree00.scr" out/h-tree.vel > out/h-tree-bound.msg 2>&1
+TREE_BOUND_CODE=$?
+TREE_BOUND_SECONDS=$(awk -v a="$bound_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+tree_start=$(date +%s.%N)
+timeout 60 "$S" "$H/tree00.scr" out/h-tree.vel --max-amplification=0 > out/h-tree.msg 2>&1
 TREE_CODE=$?
 set -e
 TREE_SECONDS=$(awk -v a="$tree_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 TREE_LAST=$(grep -v 'Imbedding' out/h-tree.msg | grep -m1 ERROR || true)
 grep -q 'Imbed file not found' out/h-tree.msg && fail "the imbed tree's files were not found"
 grep -q 'Imbed file not found' out/h-imbeds.msg 2>/dev/null && fail "small.scr was not found"
-printf '  exit code %s after %s s%s\n' "$TREE_CODE" "$TREE_SECONDS" "$( [ "$TREE_CODE" = 124 ] && echo ' (stopped at the limit)')"
+printf '  amplification bound: exit code %s after %s s: %s\n' "$TREE_BOUND_CODE" "$TREE_BOUND_SECONDS" "$(grep -m1 'Amplification bound' out/h-tree-bound.msg || echo 'no bound reported')"
+printf '  --max-amplification=0: exit code %s after %s s%s\n' "$TREE_CODE" "$TREE_SECONDS" "$( [ "$TREE_CODE" = 124 ] && echo ' (stopped at the limit)')"
 printf '  first error: %s\n' "${TREE_LAST:-none}"
 fi  # not converters only
 
@@ -433,7 +458,7 @@ echo "== hostile input (each against benign input of the same size and shape)"
 printf '  %-50s %9s %9s\n' "" "hostile" "benign"
 for entry in "${HOSTILE[@]}"; do
   IFS='|' read -r kind what _ _ <<< "$entry"
-  printf '  %-50s %9.4f %9.4f\n' "$what (s)" "${MEDIAN[$kind hostile]}" "${MEDIAN[$kind benign]}"
+  printf '  %-50s %9.4f %9.4f  exit %s\n' "$what (s)" "${MEDIAN[$kind hostile]}" "${MEDIAN[$kind benign]}" "${HOSTILE_CODE[$kind]}"
 done
 for entry in "${HOSTILE[@]}"; do
   IFS='|' read -r kind what _ _ <<< "$entry"
@@ -441,7 +466,8 @@ for entry in "${HOSTILE[@]}"; do
 done
 tree_verdict=met
 awk -v t="$TREE_SECONDS" 'BEGIN { exit !(t < 60) }' && [ "$TREE_CODE" = 0 ] || tree_verdict=MISSED
-printf '  %-50s exit %s in %s s (exit 0 within 60 s: %s)\n' "41-file imbed tree" "$TREE_CODE" "$TREE_SECONDS" "$tree_verdict"
+awk -v t="$TREE_BOUND_SECONDS" 'BEGIN { exit !(t < 60) }' && [ "$TREE_BOUND_CODE" = 8 ] || tree_verdict=MISSED
+printf '  %-50s exit %s in %s s, unbounded exit %s in %s s (8, then 0, within 60 s: %s)\n' "41-file imbed tree" "$TREE_BOUND_CODE" "$TREE_BOUND_SECONDS" "$TREE_CODE" "$TREE_SECONDS" "$tree_verdict"
 [ "$tree_verdict" = met ] || missed=$((missed + 1))
 fi  # not converters only
 echo "  $missed target(s) missed"

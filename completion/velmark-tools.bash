@@ -30,9 +30,9 @@ _velmark_files()
 
 # scrivel filein fileout [options]: the first two words are always files
 # ("-" for standard input or output), or --help or --version alone; options
-# only count from the third word on. -D takes the next word as a definition
-# and -MT a make target, which have nothing to complete; -I takes a
-# directory and -MF a file.
+# only count from the third word on. -D takes the next word as a definition,
+# -MT a make target and the two amplification options a number, which have
+# nothing to complete; -I takes a directory and -MF a file.
 _scrivel()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -47,11 +47,14 @@ _scrivel()
         return
     fi
     case $prev in
-        -D|-d|/D|/d|-MT) return ;;
+        -D|-d|/D|/d|-MT|--max-amplification|--amplification-threshold) return ;;
         -I) _velmark_files -d; return ;;
         -MF) _velmark_files; return ;;
     esac
-    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP' -- "$cur"))
+    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP --max-amplification= --amplification-threshold=' -- "$cur"))
+    # A word that ends in "=" takes its number without a blank.
+    [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace 2>/dev/null
+    return 0
 }
 
 # quillet PATTERN... TARGET-DIRECTORY, or --help or --version alone: any

@@ -57,6 +57,20 @@ def scrivel_run():
         # a line longer than one read, a double-byte blank at the cut
         bytes([0x11]) + b".nameit symbol=s text='" + b"a" * 2024 + b"\x81\x40&s.\n",
     ]
+    # inputs that produce far more than they read: warnings that values
+    # multiply, undefined names nested sixteen deep, a large value used
+    # often, two levels of macros, and a file of macros imbedded again
+    # and again
+    hand += [
+        bytes([0x01]) + b".nameit symbol=v text='" + b"& " * 300 + b"'\n.nameit symbol=w text='"
+        + b"&v. " * 100 + b"'\n" + b"&w." * 40 + b"\n",
+        bytes([0x01]) + (b"&x" * 16 + b"." * 16 + b"\n") * 20,
+        bytes([0x00]) + b".nameit symbol=a text='" + b"x" * 2000 + b"'\n.nameit symbol=d text='"
+        + b"&a." * 200 + b"'\n" + b"&d.\n" * 300,
+        bytes([0x00]) + b".dm m0 on\n" + (b"y" * 100 + b"\n") * 30 + b".dm off\n.dm m1 on\n"
+        + b":m0.\n" * 30 + b".dm off\n" + b":m1.\n" * 300,
+        bytes([0x00]) + b".dm d on\n" + b"z" * 1000 + b"\n.dm off\n.im x\n",
+    ]
     for i, data in enumerate(hand):
         write("scrivel_run", f"hand{i}", data)
 

@@ -16,9 +16,12 @@
 // And every run, however it ends, must keep the engine's work within the
 // bound of engine/work_bound.h: a few hundred steps for each byte of text
 // it was handed or wrote. Slow inputs fail here long before any time limit.
+// What it produced must stay within the amplification bound, at a threshold
+// of 1 MiB so that an input that writes without end stops soon.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "driver/scrivel.h"
+#include "engine/amplification.h"
 #include "engine/state.h"
 #include "engine/work_bound.h"
 
@@ -61,6 +65,26 @@ void CheckWork(const scrivel::Engine& run) {
             static_cast<unsigned long long>(run.meter.textIn),
             static_cast<unsigned long long>(run.meter.inserted),
             static_cast<unsigned long long>(written));
+    abort();
+  }
+}
+
+// What a run may produce past its bound before it stops: what was gathered
+// for the output, the longest piece written at once (a value within the
+// resolution budget) and a message.
+constexpr uint64_t kAmplificationSlack = uint64_t{4} << 20;
+
+void CheckProduced(const scrivel::Engine& run) {
+  const scrivel::Settings& s = run.settings;
+  if (s.maxAmplification == 0) return;
+  const unsigned __int128 bound =
+      std::max<unsigned __int128>(s.amplificationThreshold,
+                                  static_cast<unsigned __int128>(s.maxAmplification) * run.meter.read) +
+      kAmplificationSlack;
+  if (scrivel::Produced(run) > bound) {
+    fprintf(stderr, "scrivel_run: produced %llu bytes from %llu read, past the amplification bound\n",
+            static_cast<unsigned long long>(scrivel::Produced(run)),
+            static_cast<unsigned long long>(run.meter.read));
     abort();
   }
 }
@@ -121,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data;
   --size;
 
-  std::vector<std::string> args = {"scrivel", g_input, g_output};
+  std::vector<std::string> args = {"scrivel", g_input, g_output, "--amplification-threshold=1048576"};
   if (flags & 1) args.push_back("-W");
   if (flags & 2) args.push_back("-V");
   if (flags & 4) args.push_back("-N");
@@ -163,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code != 8) CheckRunEndedClean(run);
   fflush(g_sink);
   CheckWork(run);
+  CheckProduced(run);
   return 0;
 }

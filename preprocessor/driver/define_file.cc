@@ -8,6 +8,7 @@
 #include "driver/file_search.h"
 #include "driver/input_files.h"
 #include "driver/process_file.h"
+#include "engine/amplification.h"
 #include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
@@ -308,6 +309,7 @@ int ReadInDefineFile(Engine& run, std::string& name, const char* file, long line
   reader.name = name;
   char text[kDefineLineLimit + 1];
   {
+    const ReadingPlace place(run, reader.name.c_str(), &reader.line);
     PieceReader lines(run, input, kDefineLineLimit);
     while (lines.Read(text).read) {
       ++reader.line;

@@ -13,26 +13,37 @@ namespace scrivel {
 
 namespace {
 
-// What the search made of a name before is what it makes of it again:
-// neither the folders searched nor the files in them change during a run.
-// So many are kept; past that, the names are searched for each time.
-constexpr size_t kKeptSearches = 4096;
+// What the search made of a name before is what it makes of it again,
+// whether it found a file or not: neither the folders searched nor the
+// files in them change during a run. What is kept takes at most this much
+// (names, cleaned names and full names, and their keeping); past that, new
+// names are searched for each time.
+constexpr size_t kKeptSearchBytes = size_t{32} << 20;
+constexpr size_t kSearchEntryCost = 64;
+
+// What the search made of the name `written` before, found or not; nullptr
+// when this run has not searched for it.
+const FoundFile* SearchedBefore(Engine& run, std::string_view written) {
+  if (!run.settings.memo || run.files.searches.empty()) return nullptr;
+  auto it = run.files.searches.find(written);
+  return it == run.files.searches.end() ? nullptr : &it->second;
+}
 
 }  // namespace
 
 const FoundFile* FoundBefore(Engine& run, std::string_view written) {
-  if (!run.settings.memo || run.files.searches.empty()) return nullptr;
-  auto it = run.files.searches.find(written);
-  return it == run.files.searches.end() ? nullptr : &it->second;
+  const FoundFile* before = SearchedBefore(run, written);
+  return before && before->found ? before : nullptr;
 }
 
 int GetImbedFileFullName(Engine& run, std::string& name, std::string& result) {
   // A name is a C string to the rest of the preprocessor: nothing after a
   // NUL byte is part of it.
   name.resize(strlen(name.c_str()));
-  if (const FoundFile* found = FoundBefore(run, name)) {
-    name = found->name;
-    result = found->path;
+  if (const FoundFile* before = SearchedBefore(run, name)) {
+    name = before->name;
+    if (!before->found) return 0;
+    result = before->path;
     return 1;
   }
   const std::string given = name;
@@ -57,14 +68,17 @@ int GetImbedFileFullName(Engine& run, std::string& name, std::string& result) {
   }
 
   result.clear();
+  ++run.files.searched;
   const int found = SearchPath(name, current_first, run.settings.includeDirs, "INCLUDE", result);
   if (found < 0) {
     const int error = errno;
     Say(run, Msg::CannotSearch, name.c_str());
     EndRunOnFault(run, result, error);
   }
-  if (found > 0 && run.settings.memo && run.files.searches.size() < kKeptSearches) {
-    run.files.searches.emplace(given, FoundFile{name, result});
+  const size_t cost = given.size() + name.size() + (found > 0 ? result.size() : 0) + kSearchEntryCost;
+  if (run.settings.memo && run.files.searchBytes + cost <= kKeptSearchBytes) {
+    run.files.searchBytes += cost;
+    run.files.searches.emplace(given, found > 0 ? FoundFile{name, result, true} : FoundFile{name, {}, false});
   }
   return found;
 }

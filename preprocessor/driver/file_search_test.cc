@@ -7,11 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "driver/host_path.h"
+#include "driver/process_file.h"
 #include "driver/scratch_dir.h"
 #include "engine/test_support.h"
 
 namespace scrivel {
 namespace {
+
+std::string Times(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
 
 // logo.bmp is in the current directory and in the second INCLUDE directory;
 // only2.bmp only there; dir.bmp is a directory here and a file there.
@@ -96,6 +103,35 @@ TEST_F(FileSearchTest, ARunSearchesForANameOnce) {
   name = " logo.bmp  a comment";
   EXPECT_EQ(GetImbedFileFullName(next, name, full), 1);
   EXPECT_EQ(full, "inc2/logo.bmp");
+}
+
+// A name that no folder holds is remembered too: a document that imbeds
+// a missing file on every line searches the current directory and every
+// INCLUDE folder once, not once a line. Each use still says it is missing.
+TEST_F(FileSearchTest, ARunSearchesForEachNameOnceFoundOrNot) {
+  dir_.Write("defs.h", "#include \"gone.h\"\n#include \"gone.h\"\n#define D 1\n");
+  std::string doc;
+  for (int i = 0; i < 3; ++i) {
+    doc += ".im missing.scr\n.imd missing.h\n.imd defs.h\n:artwork name='nope.bmp'.\n"
+           ":artwork name='only2.bmp'.\n";
+  }
+  dir_.Write("doc.vm", doc);
+  ProcessFile(run, "doc.vm");
+  // missing.scr, missing.h, defs.h, gone.h, nope.bmp and only2.bmp.
+  EXPECT_EQ(run.files.searched, 6u);
+  const std::string messages = run.Messages();
+  for (const char* said : {"Imbed file not found =>missing.scr", "C define file not found =>missing.h",
+                           "C define file not found =>gone.h", "Artwork file not found =>nope.bmp"}) {
+    size_t count = 0;
+    for (size_t at = messages.find(said); at != std::string::npos; at = messages.find(said, at + 1)) ++count;
+    EXPECT_EQ(count, std::string(said).find("gone") != std::string::npos ? 6u : 3u) << said;
+  }
+  EXPECT_EQ(run.Output(), Times(".imd missing.h\n:artwork name='nope.bmp'.\n:artwork name='inc2/only2.bmp'.\n", 3));
+
+  // The next run searches afresh.
+  CapturedRun next;
+  ProcessFile(next, "doc.vm");
+  EXPECT_EQ(next.files.searched, 6u);
 }
 
 TEST_F(FileSearchTest, IncludeListForms) {

@@ -33,8 +33,11 @@ bool IsWriteTarget(Engine& run, const FileKey& key) {
   return std::find(run.files.writeTargets.begin(), run.files.writeTargets.end(), key) != run.files.writeTargets.end();
 }
 
-void Record(Engine& run, const std::string& name, const FileKey& key) {
-  if (run.files.readKeys.insert(key).second) run.files.read.push_back(name);
+// Records a file opened to read; true the first time the run opens it.
+bool Record(Engine& run, const std::string& name, const FileKey& key) {
+  if (!run.files.readKeys.insert(key).second) return false;
+  run.files.read.push_back(name);
+  return true;
 }
 
 
@@ -103,7 +106,8 @@ InputOutcome InputFile::Open(const std::string& name, bool first) {
   ended_ = false;
   ++run.files.opened;
   run.files.open.push_back(key);
-  if (!standardInput) Record(run, name, key);
+  // What a run read is each file once, however often it is imbedded.
+  counting_ = standardInput ? true : Record(run, name, key);
   keeping_ = !first && run.settings.memo && regular_ && info.st_size >= 0 &&
              static_cast<uint64_t>(info.st_size) <= kKeptFileSize &&
              run.files.cacheBytes + static_cast<size_t>(info.st_size) <= kKeptBytes;
@@ -127,6 +131,7 @@ long InputFile::Read(char* to, size_t size) {
   for (;;) {
     const ssize_t got = read(fd_, to, size);
     if (got >= 0) {
+      if (counting_) run.meter.read += static_cast<uint64_t>(got);
       ended_ = regular_ && static_cast<size_t>(got) < size;
       if (keeping_) {
         // A file that grew past the size it had is not kept.

@@ -69,6 +69,8 @@ class InputFile {
   int fd_ = -1;
   bool ownsFd_ = false;
   int error_ = 0;
+  // The first open of this file in the run: what is read counts as read.
+  bool counting_ = false;
   // A file read again from memory: its text, and how much is handed out.
   const std::string* memory_ = nullptr;
   size_t handed_ = 0;

@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,8 @@ enum Spelling : unsigned {
 enum class Operand {
   kNone,         // the whole argument is the option
   kGluedOrNext,  // "-XVALUE", or "-X" and the value as the next argument
+  kCount,        // "--name=N", or "--name" and N as the next argument: a
+                 // decimal number of at most 64 bits
 };
 
 struct OptionForm {
@@ -35,6 +38,24 @@ struct OptionForm {
 
 int SetFlag(int16_t& flag, int16_t value, int next) {
   flag = value;
+  return next;
+}
+
+// A decimal number: digits only, no sign, no more than 64 bits.
+bool ReadCount(const char* text, uint64_t& count) {
+  if (!*text) return false;
+  count = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (count > (UINT64_MAX - digit) / 10) return false;
+    count = count * 10 + digit;
+  }
+  return true;
+}
+
+int SetCount(uint64_t& setting, const char* value, int next) {
+  ReadCount(value, setting);  // checked as the option was read
   return next;
 }
 
@@ -125,6 +146,14 @@ constexpr OptionForm kOptions[] = {
        line.depPhony = true;
        return next;
      }},
+    {"-max-amplification", kDashOnly, Operand::kCount,
+     [](Engine& run, CommandLine&, const char* value, int, const char* const*, int next) {
+       return SetCount(run.settings.maxAmplification, value, next);
+     }},
+    {"-amplification-threshold", kDashOnly, Operand::kCount,
+     [](Engine& run, CommandLine&, const char* value, int, const char* const*, int next) {
+       return SetCount(run.settings.amplificationThreshold, value, next);
+     }},
 };
 
 // Whether `arg` is the option `form`; `rest` is then what follows its name
@@ -137,7 +166,15 @@ bool Matches(const OptionForm& form, const char* arg, const char** rest) {
                           : strncmp(arg + 1, form.name, length) == 0;
   if (!same) return false;
   *rest = arg + 1 + length;
-  return form.operand != Operand::kNone || **rest == '\0';
+  switch (form.operand) {
+    case Operand::kNone:
+      return **rest == '\0';
+    case Operand::kGluedOrNext:
+      return true;
+    case Operand::kCount:
+      return **rest == '\0' || **rest == '=';
+  }
+  return false;
 }
 
 }  // namespace
@@ -163,9 +200,9 @@ ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, Com
     }
     int next = i + 1;
     const char* value = nullptr;
-    if (found && found->operand == Operand::kGluedOrNext) {
+    if (found && found->operand != Operand::kNone) {
       if (*rest) {
-        value = rest;
+        value = found->operand == Operand::kCount ? rest + 1 : rest;  // after the "="
       } else if (next < argc) {
         value = argv[next++];
       } else {
@@ -174,6 +211,11 @@ ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, Com
     }
     if (!found) {
       Say(run, Msg::InvalidParameter, arg);
+      return ParseResult::kFailed;
+    }
+    if (uint64_t count; found->operand == Operand::kCount && !ReadCount(value, count)) {
+      // The argument that holds the number that is not one.
+      Say(run, Msg::InvalidParameter, *rest ? arg : value);
       return ParseResult::kFailed;
     }
     i = found->apply(run, line, value, argc, argv, next);

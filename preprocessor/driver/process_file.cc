@@ -13,6 +13,7 @@
 #include "driver/file_search.h"
 #include "driver/input_files.h"
 #include "driver/reference_prefetch.h"
+#include "engine/amplification.h"
 #include "engine/macros.h"
 #include "engine/messages.h"
 #include "engine/scanner.h"
@@ -150,6 +151,7 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
   std::string scratch;
 
   ReferencePrefetcher prefetcher;
+  const ReadingPlace place(run, name, &lineNumber);
 
   for (;;) {
     const PieceReader::Piece piece = reader.Read(line);
@@ -235,6 +237,8 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
     Say(run, Msg::CannotReadInput, name);
     EndRunOnFault(run, name, input.Error());
   }
+  // What its last lines produced, at its last line.
+  CheckAmplification(run);
 }
 
 }  // namespace scrivel

@@ -193,6 +193,9 @@ int Run(Engine& run, int argc, const char* const* argv) {
     return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
   }
 
+  // What the run read is held against what it produces: the command line
+  // first, then each file as it is read.
+  for (int i = 1; i < argc; ++i) run.meter.read += strlen(argv[i]) + 1;
   ProcessOpenFile(run, inputName.c_str(), input);
 
   FlushOut(run);

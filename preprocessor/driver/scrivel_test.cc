@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +72,42 @@ TEST(RunScrivel, EachRunStartsFromAFreshState) {
   EXPECT_EQ(runOnce({"scrivel", in.c_str(), out.c_str()}, &said), 0);
   EXPECT_EQ(ScratchDir::Read(out), "[&A.][&B.]\n[b]\n");
   EXPECT_EQ(said, kBanner);
+}
+
+// What the amplification bound holds the run to: it read the command line
+// and each file once, however often that file is imbedded (or read again
+// as a C define file), and it produced the output, the messages shown
+// while it read, and what its symbols and macros hold.
+TEST(RunScrivel, CountsWhatItReadOnceAndWhatItProduced) {
+  ScratchDir dir;
+  const std::string part = ".nameit symbol=s text='0123456789'\n.dm m on\nbody\n.dm off\n&s.\n";
+  dir.Write("part.scr", part);
+  const std::string doc = ".im part.scr\n.im part.scr\n.imd part.scr\n.im part.scr\n[&s.]\n";
+  const std::string in = dir.Write("doc.scr", doc);
+  const std::string out = dir.Path("out.vel");
+  const std::string include = "INCLUDE=" + dir.Path("");
+  putenv(const_cast<char*>(include.c_str()));
+  std::vector<const char*> argv = {"scrivel", in.c_str(), out.c_str(), "-W"};
+  // Without the memo a file imbedded again is read from the disk again.
+  for (bool memo : {true, false}) {
+    SCOPED_TRACE(memo ? "memo" : "no memo");
+    CapturedRun run;
+    run.settings.memo = memo;
+    ASSERT_EQ(RunScrivel(run, static_cast<int>(argv.size()), argv.data()), 0);
+    uint64_t commandLine = 0;
+    for (size_t i = 1; i < argv.size(); ++i) commandLine += strlen(argv[i]) + 1;
+    EXPECT_EQ(run.meter.read, commandLine + doc.size() + part.size());
+    EXPECT_EQ(run.output.written, ScratchDir::Read(out).size());
+    EXPECT_EQ(run.output.written, std::string("0123456789\n").size() * 3 + std::string("[0123456789]\n").size());
+    // The messages after the banner (which comes before any file is read).
+    EXPECT_EQ(run.diag.bytes, run.Messages().size() - strlen(kBanner));
+    EXPECT_GT(run.diag.bytes, 0u);
+    // One symbol, its value replaced three times over; three macros of one
+    // line each, all kept.
+    EXPECT_EQ(run.symbols.plain.held, sizeof(SymbolEntry) + 1 + 10);
+    EXPECT_EQ(run.macros.list.held, 3 * (sizeof(MacroEntry) + 1 + sizeof(std::string) + 5));
+  }
+  unsetenv("INCLUDE");
 }
 
 // Above a few thousand symbols the reader looks ahead for references. What

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "engine/amplification.h"
 #include "engine/host.h"
 #include "engine/messages.h"
 #include "engine/text.h"
@@ -78,8 +79,10 @@ void RenameMacro(Engine& run, MacroEntry* macro, const char* prefix, const std::
   try {
     run.meter.work += macro->name.size() + newName.size() + 1;
     LeaveName(run, macro);
+    run.macros.list.held -= macro->name.size();
     macro->name = prefix;
     macro->name += newName;
+    run.macros.list.held += macro->name.size();
     EnterName(run, macro);
   } catch (const std::bad_alloc&) {
     OutOfMemory(run, file, line, "symbol");
@@ -133,6 +136,8 @@ void PutMacroInTable(Engine& run, const char* name, const char* file, long line)
   }
   run.macros.list.last = entry;
   run.macros.current = entry;
+  run.macros.list.held += sizeof(MacroEntry) + entry->name.size();
+  CheckAmplification(run);
 }
 
 void AddLineToMacro(Engine& run, const char* text, const char* file, long line) {
@@ -143,6 +148,8 @@ void AddLineToMacro(Engine& run, const char* text, const char* file, long line) 
   } catch (const std::bad_alloc&) {
     OutOfMemory(run, file, line, "macro");
   }
+  run.macros.list.held += sizeof(std::string) + run.macros.current->lines.back().size();
+  CheckAmplification(run);
 }
 
 MacroEntry* FindMacro(Engine& run, const char* name) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/amplification.h"
+
 namespace scrivel {
 
 namespace {
@@ -61,11 +63,26 @@ size_t FormatDiag(char (&buffer)[512], FILE* out, const char* file, long line, s
   return static_cast<size_t>(p - buffer);
 }
 
-void WritePlaced(FILE* out, const char* file, long line, std::string_view text, const char* name) {
+// Gives the number of bytes written.
+size_t WritePlaced(FILE* out, const char* file, long line, std::string_view text, const char* name) {
   char buffer[512];
   if (const size_t length = FormatDiag(buffer, out, file, line, text, name)) {
     fwrite(buffer, 1, length, out);
+    return length;
   }
+  // Written piece by piece: the same bytes.
+  char number[24];
+  const int digits = snprintf(number, sizeof number, "%7ld", line);
+  return (file ? strlen(file) : 0) + static_cast<size_t>(digits > 0 ? digits : 0) + 3 + text.size() +
+         (name ? strlen(name) + 1 : 0);
+}
+
+// Counts what a message shown while a file is read came to, for the bound
+// on what a run produces.
+void Count(Engine& run, size_t bytes) {
+  if (run.diag.places.empty()) return;
+  run.diag.bytes += bytes;
+  CheckAmplification(run);
 }
 
 // Whether the message is shown; an error shown is counted for -E.
@@ -83,9 +100,11 @@ void Tell(Engine& run, Msg id, const char* file, long line, ...) {
   FILE* const out = run.diag.msgout;
   va_list args;
   va_start(args, line);
-  if (IsPlaced(spec.kind)) WritePlaced(out, file, line, {}, nullptr);
-  vfprintf(out, spec.text, args);
+  size_t bytes = 0;
+  if (IsPlaced(spec.kind)) bytes = WritePlaced(out, file, line, {}, nullptr);
+  const int n = vfprintf(out, spec.text, args);
   va_end(args);
+  Count(run, bytes + static_cast<size_t>(n > 0 ? n : 0));
 }
 
 void TellName(Engine& run, Msg id, const char* file, long line, const char* name) {
@@ -96,17 +115,18 @@ void TellName(Engine& run, Msg id, const char* file, long line, const char* name
     return;
   }
   if (!Admit(run, spec.kind)) return;
-  WritePlaced(run.diag.msgout, file, line,
-              std::string_view(spec.text, static_cast<size_t>(spec.nameAt)), name);
+  Count(run, WritePlaced(run.diag.msgout, file, line,
+                         std::string_view(spec.text, static_cast<size_t>(spec.nameAt)), name));
 }
 
 void TellText(Engine& run, Msg id, const char* file, long line, std::string_view text) {
   const MessageSpec& spec = SpecOf(id);
   if (!Admit(run, spec.kind)) return;
   if (IsPlaced(spec.kind)) {
-    WritePlaced(run.diag.msgout, file, line, text, nullptr);
+    Count(run, WritePlaced(run.diag.msgout, file, line, text, nullptr));
   } else {
     fwrite(text.data(), 1, text.size(), run.diag.msgout);
+    Count(run, text.size());
   }
 }
 

@@ -110,6 +110,7 @@ enum class Msg : int {
   DependencyCannotOpen,
   DependencyCannotWrite,
   OutOfMemory,
+  AmplificationBound,
   kCount
 };
 
@@ -252,6 +253,11 @@ inline constexpr MessageSpec kMessages[] = {
      "    -MF <file>         Write a make rule of the files read to <file>\n\n"
      "    -MT <target>       The make rule's target instead of fileout\n\n"
      "    -MP                Add an empty rule for every file read but filein\n\n"
+     "    --max-amplification=N\n"
+     "                       Stop a run that produces more than N times what it read\n"
+     "                       (default 100; 0: no bound)\n\n"
+     "    --amplification-threshold=BYTES\n"
+     "                       Only once it has produced more than BYTES (default 8388608)\n\n"
      "    -  as filein reads standard input; as fileout writes standard output\n\n"},
     {Msg::InvalidParameter, DiagKind::PlainError, "*** ERROR *** Invalid parameter =>%s\n"},
     {Msg::DefineNoEndingQuote, DiagKind::PlainError,
@@ -270,6 +276,10 @@ inline constexpr MessageSpec kMessages[] = {
     {Msg::DependencyCannotWrite, DiagKind::PlainError,
      "*** ERROR *** Dependency file could not be written\n"},
     {Msg::OutOfMemory, DiagKind::PlainError, "*** ERROR *** Out of memory\n"},
+    // Produced bytes, bytes read, the maximum amplification.
+    {Msg::AmplificationBound, DiagKind::Error,
+     " *** ERROR *** Amplification bound: %s bytes produced from %s bytes read, more than %s times as"
+     " much. Run stopped; --max-amplification=0 lifts the bound\n"},
 };
 
 // The table is read by id: an entry out of its place would print another

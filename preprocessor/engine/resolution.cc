@@ -18,7 +18,12 @@ void Emit(Engine& run, Msg id, const char* file, long line, std::string text) {
 }
 
 void SayAgain(Engine& run, const std::vector<Message>& messages, const char* file, long line) {
-  for (const Message& m : messages) Emit(run, m.id, file, line, m.text);
+  // Said from where they are kept: a copy only for a log that keeps them.
+  for (const Message& m : messages) {
+    TellText(run, m.id, file, line, m.text);
+    run.meter.work += m.text.size();
+    if (run.resolution.logging) run.resolution.log.push_back(m);
+  }
 }
 
 }  // namespace scrivel

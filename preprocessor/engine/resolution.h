@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/messages.h"
@@ -31,12 +32,25 @@ bool Charge(Engine& run, size_t bytes);
 // resolution's log while one is kept.
 void Emit(Engine& run, Msg id, const char* file, long line, std::string text);
 
+// What a message shown by a resolution costs of its budget besides its
+// text: about what the place before it takes. The place itself is not
+// counted, so that a message costs the same wherever the resolution runs.
+constexpr size_t kMessageCost = 16;
+
 // A message of a resolution: shown as Diag shows it and, while a
 // resolution runs, kept so that what is learned from it can say it again.
+//
+// A message shown while a resolution runs is charged to its budget like
+// the text it builds: values that refer to each other can say a warning
+// for every reference they reach, and a single reference must not print
+// more than its budget. Once the budget is spent the message is not shown
+// and the resolution gives up (run.resolution.giveUp).
 template <typename... Args>
 void Report(Engine& run, PlacedMsg<Args...> id, const char* file, long line, Args... args) {
   if (!Shown(run, SpecOf(id.id).kind)) return;
-  Emit(run, id.id, file, line, MessageText(id, args...));
+  std::string text = MessageText(id, args...);
+  if (run.resolution.depth > 0 && !Charge(run, text.size() + kMessageCost)) return;
+  Emit(run, id.id, file, line, std::move(text));
 }
 
 // Says again what an earlier resolution said, at the place of this one.

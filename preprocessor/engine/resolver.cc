@@ -136,6 +136,7 @@ int ResolveAtLevel(Engine& run, std::string& text, const char* file, long line, 
       const size_t end = ends.End(rest, a + 1).at;
       if (end == std::string::npos) {
         Report(run, Msg::SymbolNoPeriod, file, line);
+        if (run.resolution.giveUp) return 0;  // its messages spent the budget
         scan = a + 1;
         continue;
       }
@@ -165,6 +166,7 @@ int ResolveAtLevel(Engine& run, std::string& text, const char* file, long line, 
         scan = rescan ? 0 : inner.size();
       } else {
         WarnNotDefined(run, file, line, inner.c_str());
+        if (run.resolution.giveUp) return 0;
         scan = a + 1;
         // The references inside the name come next; where what resolves
         // names can tell how they come out without trying them, they are

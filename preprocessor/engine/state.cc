@@ -1,6 +1,5 @@
 #include "engine/state.h"
 
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <iterator>
 #include <new>
 #include <random>
+
+#include "engine/amplification.h"
 
 namespace scrivel {
 
@@ -58,6 +59,7 @@ void SymbolList::Clear() {
   nextOrder = 0;
   longestName = 0;
   count = 0;
+  held = 0;
   indexed = blockMemory;
 }
 
@@ -112,6 +114,7 @@ void SymbolList::Index(SymbolEntry* entry) {
 
 void SymbolList::Rename(SymbolEntry* entry, std::string_view name) {
   if (entry->name == name) return;
+  held = held - entry->name.size() + name.size();
   if (!indexed) {
     // A short list is searched from its head: the first of equal names is
     // found without any bookkeeping.
@@ -203,6 +206,7 @@ void SymbolList::DropEntry(SymbolEntry* entry) {
 
 void MacroList::Clear() {
   FreeChain(*this);
+  held = 0;
   index.clear();
   later.clear();
   nextOrder = 0;
@@ -246,8 +250,12 @@ void Emit(Output& out, const char* text, size_t length) {
 }  // namespace
 
 void FlushOut(Engine& run) {
+  // What is gathered counts as produced already: a run past its bound
+  // stops before it goes out.
+  CheckAmplification(run);
   Output& out = run.output;
   if (out.used) Emit(out, out.pending.get(), out.used);
+  out.written += out.used;
   out.used = 0;
 }
 
@@ -256,6 +264,8 @@ void WriteOutLong(Engine& run, const char* text, size_t length) {
   Output& out = run.output;
   if (length >= Output::kPending) {
     Emit(out, text, length);
+    out.written += length;
+    CheckAmplification(run);
     return;
   }
   memcpy(out.pending.get(), text, length);

@@ -71,6 +71,9 @@ struct SymbolList {
   // large blocks. The macro symbols come and go with each expansion and
   // are allocated one by one.
   bool blockMemory = true;
+  // Bytes the list holds: each record with its name and value, for the
+  // bound on what a run produces (engine/amplification.h).
+  uint64_t held = 0;
   // A list of the macro symbols' kind is searched from its head while it
   // is short, as most attribute lists are, and indexed once it grows past
   // kShortList records (a reference with a thousand attributes).
@@ -184,6 +187,10 @@ struct MacroList {
   std::bitset<256> firstNoted;
   // The longest name a macro has had: a longer tag names no macro.
   size_t longestName = 0;
+  // Bytes the macros hold: each record with its name, each body line with
+  // its text. Every definition is kept, also one of a name already in
+  // force, so this only grows.
+  uint64_t held = 0;
 
   MacroList() = default;
   MacroList(const MacroList&) = delete;
@@ -242,15 +249,32 @@ struct Settings {
   // the first pair holding a 0 byte. Empty means every byte is a character.
   CountryCode ctry_code;
   unsigned char vectors[200] = {0};
+  // The bound on what a run produces against what it read (see
+  // engine/amplification.h): --max-amplification (0: no bound) and
+  // --amplification-threshold.
+  uint64_t maxAmplification = 100;
+  uint64_t amplificationThreshold = uint64_t{8} << 20;
+};
+
+// A file being read and the counter of its current line.
+struct Place {
+  const char* file;
+  const long* line;
 };
 
 // Where messages go (standard output in the program; tests may point it
 // elsewhere), the errors shown so far (messages of an error kind), for -E,
 // and whether messages could not be written (reported once).
+//
+// `places`: the files being read right now, innermost last, for a message
+// about the run as a whole that arises while it reads (the amplification
+// bound). `bytes`: what the messages shown while they are read came to.
 struct Diagnostics {
   FILE* msgout = stdout;
   long errors = 0;
   bool messagesLost = false;
+  std::vector<Place> places;
+  uint64_t bytes = 0;
 };
 
 // The one output of the run. The output is a stream in tests and, in real
@@ -267,6 +291,7 @@ struct Output {
   int error = 0;  // why it failed
   std::unique_ptr<char[]> pending{new char[kPending]};
   size_t used = 0;
+  uint64_t written = 0;  // handed on from `pending` so far
 };
 
 // Symbols: the plain ones live for the run; the macro symbols hold the
@@ -393,10 +418,17 @@ struct ResolutionMemo {
 // resolve, attribute texts and body lines that rename attributes), and
 // `inserted` the text resolutions inserted: with the output and the
 // messages, what `work` is held against.
+//
+// `read` is what the run read: the bytes of each distinct file, once
+// however often it is imbedded, and of the command line. What the run
+// produces is held against it (engine/amplification.h); `bounded` is set
+// once that bound has stopped the run.
 struct WorkMeter {
   uint64_t work = 0;
   uint64_t textIn = 0;
   uint64_t inserted = 0;
+  uint64_t read = 0;
+  bool bounded = false;
 };
 
 // The room of a table of where references end (engine/reference_ends.h),
@@ -455,6 +487,7 @@ struct Scratch {
 struct FoundFile {
   std::string name;  // the name as cleaned
   std::string path;  // the file found
+  bool found = true;  // false: no file has the name (`path` is empty)
 };
 struct InputFiles {
   explicit InputFiles(NameHash hash) : searches(0, hash) {}
@@ -478,7 +511,11 @@ struct InputFiles {
   };
   std::unordered_map<std::string, CachedFile> cache;
   size_t cacheBytes = 0;
+  // What the search made of each name as written, found or not, and the
+  // bytes that takes; how many searches the run has made.
   std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> searches;
+  size_t searchBytes = 0;
+  size_t searched = 0;
 };
 
 // One run of scrivel: everything it knows and does, in named parts. Built

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/amplification.h"
 #include "engine/messages.h"
 #include "engine/reference_ends.h"
 #include "engine/resolution.h"
@@ -92,6 +93,7 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
   SymbolEntry* existing = list.Find(name, hash);
 
   if (existing) {
+    const size_t before = existing->value.size();
     try {
       existing->value = value;
       existing->valueHasAmpersand = value.find('&') != std::string_view::npos;
@@ -103,6 +105,8 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
         Say(run, Msg::NoMemoryRedefiningCommandLine, static_cast<int>(name.size()), name.data());
       }
     }
+    list.held = list.held - before + existing->value.size();
+    CheckAmplification(run);
     return;
   }
 
@@ -129,6 +133,8 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
     list.first = entry;
   }
   list.last = entry;
+  list.held += sizeof(SymbolEntry) + name.size() + value.size();
+  CheckAmplification(run);
 }
 
 int SetSymbol(Engine& run, const char* args, const char* file, long line) {

@@ -253,6 +253,65 @@ TEST_F(Symbols, RunawayNameStaysRefusedUntilASymbolChanges) {
   EXPECT_EQ(text, "okokokokokokokok");
 }
 
+// What a resolution says is charged to its budget like the text it builds:
+// values whose references say a message each, used by values that use them
+// many times, once printed gigabytes for one reference. Now one reference
+// says at most its budget's worth and then gives up with one error; a
+// message not shown costs nothing. The rule alone and the rule with the
+// memo say the same.
+TEST_F(Symbols, MessagesOfAResolutionAreChargedToItsBudget) {
+  auto times = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Defs defs;
+    std::string name;
+    bool givesUpWithoutWarnings;  // the messages are errors, shown without -W
+  } cases[] = {
+      {"references without a period", {{"v", times("& ", 1000)}, {"w", times("&v. ", 200)}}, "w", false},
+      {"undefined names nested 16 deep", {}, std::string(16, '&') + "X" + std::string(16, '.'), false},
+      {"recursive references", {{"s", times("&a.", 1000)}, {"a", "&s."}, {"t", times("&s.", 200)}}, "t", true},
+  };
+  const std::string error = "Symbol value too long";
+  for (const Case& c : cases) {
+    for (int16_t warnings : {1, 0}) {
+      std::string said[2];
+      for (bool memo : {true, false}) {
+        CapturedRun run;
+        run.settings.allow_warnings = warnings;
+        run.settings.memo = memo;
+        Define(run, c.defs);
+        for (int time = 0; time < 2; ++time) {  // the memo answers the second
+          std::string text = c.name;
+          const int found = GetSymbolValue(run, text, "f.vmk", 4);
+          const bool givesUp = warnings || c.givesUpWithoutWarnings;
+          EXPECT_EQ(run.resolution.giveUp != 0, givesUp) << c.what << " -W " << warnings;
+          if (givesUp) {
+            EXPECT_EQ(found, 0);
+            EXPECT_EQ(text, c.name);
+          }
+          ExpectNoMarks(run);
+        }
+        said[memo] = run.Messages();
+        if (!warnings && !c.givesUpWithoutWarnings) {
+          EXPECT_EQ(said[memo], "") << c.what;
+          continue;
+        }
+        // Twice: a budget's worth of messages, the last of them the error.
+        const size_t last = said[memo].rfind("<f.vmk:");
+        ASSERT_NE(last, std::string::npos) << c.what;
+        EXPECT_NE(said[memo].find(error, last), std::string::npos) << c.what;
+        EXPECT_LT(said[memo].size(), 2 * (kSymbolTextBudget + 200)) << c.what;
+        EXPECT_GT(said[memo].size(), kSymbolTextBudget) << c.what;
+      }
+      EXPECT_EQ(said[true], said[false]) << c.what << " -W " << warnings;
+    }
+  }
+}
+
 TEST_F(Symbols, LongNamesAndValuesWork) {
   CapturedRun run;
   std::string name(600, 'n');
@@ -297,10 +356,10 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   CapturedRun run;
   run.settings.allow_warnings = 1;
   Define(run, {{"other", "o"}});
-  // Fifteen references nested in each other, none defined: every level
-  // tries the references inside its name again, 32 767 resolutions and as
-  // many warnings in all.
-  const std::string nested = std::string(15, '&') + "X" + std::string(15, '.');
+  // Twelve references nested in each other, none defined: every level
+  // tries the references inside its name again, 4 095 resolutions and as
+  // many warnings in all (deeper, the warnings would spend the budget).
+  const std::string nested = std::string(12, '&') + "X" + std::string(12, '.');
   const std::string given = nested.substr(1, nested.size() - 2);  // as the scanner hands it
   auto resolve = [&](std::string* said, uint64_t* work) {
     const size_t before = run.Messages().size();
@@ -319,7 +378,7 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   const std::string warning = "<f.vmk:      3>  Symbol =>X<= not defined. Symbol ignored.\n";
   size_t count = 0;
   for (size_t at = first.find(warning); at != std::string::npos; at = first.find(warning, at + 1)) ++count;
-  EXPECT_EQ(count, 8192u) << "the innermost name is tried at every level";
+  EXPECT_EQ(count, 1024u) << "the innermost name is tried at every level";
   EXPECT_EQ(second, first);
   // The second time only says again what the first said.
   EXPECT_LT(secondWork, 2 * second.size());
@@ -332,11 +391,11 @@ TEST_F(Symbols, UndefinedNamesAreRememberedUntilASymbolChanges) {
   EXPECT_EQ(GetSymbolValue(run, text, "f.vmk", 3), 0);
   // "&X." gives o (X gives other, other gives o); the levels around it,
   // each not found as a whole, keep what their later references gave.
-  EXPECT_EQ(text, std::string(12, '&') + "o" + std::string(12, '.'));
+  EXPECT_EQ(text, std::string(9, '&') + "o" + std::string(9, '.'));
 
   // Without -W nothing is said, and the first resolution already learns
-  // the names inside as it goes: tens of steps for each of its 29 bytes,
-  // not one resolution for each of the 16 383 the rule asks for.
+  // the names inside as it goes: tens of steps for each of its 23 bytes,
+  // not one resolution for each of the 2 047 the rule asks for.
   {
     CapturedRun quiet;  // a fresh run: nothing learned, no -W
     std::string text = given;

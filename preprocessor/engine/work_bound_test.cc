@@ -39,7 +39,16 @@ struct Shape {
   std::function<std::vector<std::string>(long n)> defines = [](long) {
     return std::vector<std::string>{};
   };
+  // Further options, and the exit code they lead to.
+  std::vector<std::string> options = {};
+  int code = 0;
 };
+
+const auto kNoDefines = [](long) { return std::vector<std::string>{}; };
+// The amplification bound at a threshold that a small input passes: the
+// run stops once it has written 64 KiB and 100 times what it read, and
+// its work until then stays proportional to what it wrote.
+const std::vector<std::string> kLowThreshold = {"--amplification-threshold=65536"};
 
 const Shape kShapes[] = {
     {"lines full of &", false, [](long n) { return Times(std::string(500, '&') + "\n", n); }},
@@ -95,6 +104,27 @@ const Shape kShapes[] = {
               ".gs attval a1 a2\n&A1.\n.dm off\n.dm call on\n:m" + attributes + " p.\n.dm off\n" +
               Times(":call.\n", n);
      }},
+    {"warnings that values multiply, -W", true,
+     [](long n) {
+       return ".nameit symbol=v text='" + Times("& ", 1000) + "'\n.nameit symbol=w text='" + Times("&v. ", 200) +
+              "'\n" + Times(Times("&w.", 10) + "\n", n);
+     },
+     kNoDefines, kLowThreshold, 8},
+    {"undefined names nested 16 deep, -W", true,
+     [](long n) { return Times(Times("&x", 16) + std::string(16, '.') + "\n", 20 * n); }, kNoDefines,
+     kLowThreshold, 8},
+    {"a 400 KB value referenced", false,
+     [](long n) {
+       return ".nameit symbol=a text='" + std::string(2000, 'x') + "'\n.nameit symbol=d text='" +
+              Times("&a.", 200) + "'\n" + Times("&d.\n", 10 * n);
+     },
+     kNoDefines, kLowThreshold, 8},
+    {"macros 100 lines by 100 references", false,
+     [](long n) {
+       return ".dm m0 on\n" + Times(std::string(100, 'y') + "\n", 100) + ".dm off\n.dm m1 on\n" +
+              Times(":m0.\n", 100) + ".dm off\n" + Times(":m1.\n", 10 * n);
+     },
+     kNoDefines, kLowThreshold, 8},
 };
 
 struct Measure {
@@ -113,11 +143,15 @@ Measure RunShape(const Shape& shape, long n) {
   std::vector<std::string> args = {"scrivel", in, out};
   if (shape.warnings) args.push_back("-W");
   for (const std::string& d : shape.defines(n)) args.push_back(d);
+  for (const std::string& o : shape.options) args.push_back(o);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  EXPECT_EQ(RunScrivel(run, static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_EQ(RunScrivel(run, static_cast<int>(argv.size()), argv.data()), shape.code);
+  // A run stopped early leaves no output file: what it wrote is what it
+  // handed on before it stopped.
   std::ifstream written(out, std::ios::binary | std::ios::ate);
-  const uint64_t bytes = static_cast<uint64_t>(written.tellg()) + run.Messages().size();
+  const uint64_t outBytes = written ? static_cast<uint64_t>(written.tellg()) : run.output.written;
+  const uint64_t bytes = outBytes + run.Messages().size();
   std::system(("rm -rf '" + std::string(folder) + "'").c_str());
   const uint64_t text = run.meter.textIn + run.meter.inserted + bytes;
   return {run.meter.work, WorkAllowed(run, bytes), static_cast<double>(run.meter.work) / static_cast<double>(text)};

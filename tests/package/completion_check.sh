@@ -36,7 +36,9 @@ fail=0
 cases=(
   "manual.scr mydll.def mydll.txt|scrivel m"
   "manual.scr mydll.def mydll.txt|scrivel in.scr m"
-  "-D -E -I -MF -MP -MT -N -S -V -W|scrivel in.scr out.vel -"
+  "--amplification-threshold= --max-amplification= -D -E -I -MF -MP -MT -N -S -V -W|scrivel in.scr out.vel -"
+  "--max-amplification=|scrivel in.scr out.vel --max"
+  "|scrivel in.scr out.vel --max-amplification "
   "chapters|scrivel in.scr out.vel -I ch"
   "|scrivel in.scr out.vel -MT "
   "--help --version|scrivel --"
