@@ -20,6 +20,7 @@ enum Spelling : unsigned {
 enum class Operand {
   kNone,         // the whole argument is the option
   kGluedOrNext,  // "-XVALUE", or "-X" and the value as the next argument
+  kEqualsOrNext,  // "--long=VALUE", or "--long" and the value as the next argument
 };
 
 struct OptionForm {
@@ -125,6 +126,18 @@ constexpr OptionForm kOptions[] = {
        line.depPhony = true;
        return next;
      }},
+    {"L", kDashOnly, Operand::kGluedOrNext,
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.lineMap = value;
+       line.withLineMap = true;
+       return next;
+     }},
+    {"-line-map", kDashOnly, Operand::kEqualsOrNext,
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.lineMap = value;
+       line.withLineMap = true;
+       return next;
+     }},
 };
 
 // Whether `arg` is the option `form`; `rest` is then what follows its name
@@ -137,7 +150,15 @@ bool Matches(const OptionForm& form, const char* arg, const char** rest) {
                           : strncmp(arg + 1, form.name, length) == 0;
   if (!same) return false;
   *rest = arg + 1 + length;
-  return form.operand != Operand::kNone || **rest == '\0';
+  switch (form.operand) {
+    case Operand::kNone:
+      return **rest == '\0';
+    case Operand::kGluedOrNext:
+      return true;
+    case Operand::kEqualsOrNext:
+      return **rest == '\0' || **rest == '=';
+  }
+  return false;
 }
 
 }  // namespace
@@ -163,9 +184,9 @@ ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, Com
     }
     int next = i + 1;
     const char* value = nullptr;
-    if (found && found->operand == Operand::kGluedOrNext) {
+    if (found && found->operand != Operand::kNone) {
       if (*rest) {
-        value = rest;
+        value = found->operand == Operand::kEqualsOrNext ? rest + 1 : rest;
       } else if (next < argc) {
         value = argv[next++];
       } else {

@@ -130,6 +130,10 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
   while (buffers.size() < static_cast<size_t>(run.macros.depth)) buffers.emplace_back();
   std::string& work = buffers[static_cast<size_t>(run.macros.depth) - 1];
   const size_t count = macro->lines.size();
+  // Under -L each body line is the place of what it writes; the place of
+  // the reference comes back after the last one.
+  const bool mapped = run.lineMap.on && macro->where.size() == count;
+  const MapPlace outside = run.lineMap.place;
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
     if (++run.macros.expandedLines > kMaxExpandedLines) {
@@ -149,8 +153,11 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
     // reference on the calling line continues it. A CR before the line
     // feed is part of the line end.
     if (i + 1 == count && !work.empty()) DropLastCharacter(work);
+    if (mapped) LineMapMove(run, MapPlace{run.lineMap.reading, macro, macro->where[i]});
     CheckForMacrosAndSymbols(run, work.data(), strlen(work.c_str()), file, line);
   }
+
+  if (mapped) LineMapMove(run, outside);
 
   // One list serves every expansion in progress: whichever ends first
   // takes all the attributes with it.

@@ -140,6 +140,7 @@ void AddLineToMacro(Engine& run, const char* text, const char* file, long line) 
   if (!run.macros.current) return;
   try {
     run.macros.current->lines.emplace_back(text);
+    if (run.lineMap.on) run.macros.current->where.push_back(run.lineMap.reading);
   } catch (const std::bad_alloc&) {
     OutOfMemory(run, file, line, "macro");
   }

@@ -247,6 +247,10 @@ void Emit(Output& out, const char* text, size_t length) {
 
 void FlushOut(Engine& run) {
   Output& out = run.output;
+  if (run.lineMap.on) {
+    LineMapCount(run, out.pending.get() + run.lineMap.counted, out.used - run.lineMap.counted);
+    run.lineMap.counted = 0;
+  }
   if (out.used) Emit(out, out.pending.get(), out.used);
   out.used = 0;
 }
@@ -255,6 +259,7 @@ void WriteOutLong(Engine& run, const char* text, size_t length) {
   FlushOut(run);
   Output& out = run.output;
   if (length >= Output::kPending) {
+    if (run.lineMap.on) LineMapCount(run, text, length);
     Emit(out, text, length);
     return;
   }

@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/line_map.h"
 #include "engine/symbol_index.h"
 #include "foundation/line_io.h"
 
@@ -158,6 +159,8 @@ struct MacroEntry {
   MacroEntry* next = nullptr;
   std::string name;
   std::vector<std::string> lines;
+  // Where each body line was read, under -L only (engine/line_map.h).
+  std::vector<SourceLine> where;
   int16_t inUse = 0;
   uint64_t order = 0;  // place in the list
 };
@@ -490,6 +493,7 @@ struct Engine {
   ResolutionMemo memo;
   Scratch scratch;
   InputFiles files;
+  LineMap lineMap;
 };
 
 // Ends the run with an exit code (8 for the fatal conditions). The entry
