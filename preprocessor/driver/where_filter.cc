@@ -235,7 +235,7 @@ int RunWhere(Engine& run, int argc, const char* const* argv) {
   size_t badLine = 0;
   if (!ParseLineMap(text, map, badLine)) {
     Say(run, Msg::NotALineMap, mapName);
-    fprintf(stderr, "scrivel: %s: line %zu is not a line map's\n", mapName, badLine);
+    fprintf(stderr, "scrivel: %s: line %zu is not what a line map holds\n", mapName, badLine);
     return 8;
   }
 
