@@ -29,18 +29,22 @@ _velmark_files()
 }
 
 # scrivel filein fileout [options]: the first two words are always files
-# ("-" for standard input or output), or --help or --version alone; options
-# only count from the third word on. -D takes the next word as a definition
-# and -MT a make target, which have nothing to complete; -I takes a
-# directory and -MF a file.
+# ("-" for standard input or output), or --help or --version alone, or
+# --where and a line map; options only count from the third word on. -D
+# takes the next word as a definition and -MT a make target, which have
+# nothing to complete; -I takes a directory, -MF and -L a file.
 _scrivel()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
+    if [ "${COMP_WORDS[1]}" = --where ]; then
+        [ "$COMP_CWORD" -eq 2 ] && _velmark_files
+        return
+    fi
     if [ "$COMP_CWORD" -le 2 ]; then
         if [ "$COMP_CWORD" -eq 1 ] && [[ $cur == --* ]]; then
-            COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W '--help --version --where' -- "$cur"))
             return
         fi
         _velmark_files
@@ -49,9 +53,9 @@ _scrivel()
     case $prev in
         -D|-d|/D|/d|-MT) return ;;
         -I) _velmark_files -d; return ;;
-        -MF) _velmark_files; return ;;
+        -MF|-L|--line-map) _velmark_files; return ;;
     esac
-    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP' -- "$cur"))
+    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP -L --line-map' -- "$cur"))
 }
 
 # quillet PATTERN... TARGET-DIRECTORY, or --help or --version alone: any
