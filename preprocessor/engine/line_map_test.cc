@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -404,6 +406,209 @@ TEST(LineMap, EscapedNamesComeBackAsTheyWere) {
   std::string ignored;
   for (const char* broken : {"a\\", "a\\12", "a\\9aa", "\\400"}) {
     EXPECT_FALSE(UnescapeMapName(broken, ignored)) << broken;
+  }
+}
+
+
+// ---- The end-to-end cases' documents and the example project ------------
+
+namespace marked {
+
+namespace fs = std::filesystem;
+
+// Files that hold source lines: every line of them that does not begin
+// with "." (a directive, or a line that looks like one) gets a token in
+// front, which the run copies through to the output.
+bool IsSource(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  return ext == ".scr" || ext == ".vm" || ext == ".vmk" || ext == ".vel" || ext == ".txt";
+}
+
+struct Marks {
+  std::vector<std::string> files;                    // canonical paths, by token number
+  std::set<std::pair<std::string, long>> withToken;  // lines that begin with one
+};
+
+// Marks every source file under `dir`; a token names the file by its
+// number and the line as the messages count it.
+void MarkTree(const fs::path& dir, Marks& marks) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file() && !entry.is_symlink() && IsSource(entry.path())) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  for (const fs::path& path : found) {
+    const std::string id = std::to_string(marks.files.size());
+    const std::string name = fs::canonical(path).string();
+    marks.files.push_back(name);
+    const std::string text = ReadFile(path.string());
+    std::string out;
+    long line = 0;
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t end = text.find('\n', from);
+      end = end == std::string::npos ? text.size() : end + 1;
+      std::string piece = text.substr(from, end - from);
+      if (piece[0] != '.') {
+        piece = "{" + id + "_" + std::to_string(line + 1) + "}" + piece;
+        marks.withToken.insert({name, line + 1});
+      }
+      line += static_cast<long>(std::max<size_t>(1, (piece.size() + kPiece - 1) / kPiece));
+      out += piece;
+      from = end;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+  }
+}
+
+// Runs scrivel in the current directory on `input` with `options` and a
+// line map, and holds the map against the tokens in the output: an output
+// line that begins with a token is named as that token's line (or body
+// line), and a macro's line names a reference whose line, if it has a
+// token, wrote it before. Gives the number of lines checked; runs that do
+// not complete write no map and are passed over.
+size_t RunAndCheck(const Marks& marks, const std::string& input, const std::vector<std::string>& options,
+                   const std::string& label) {
+  SCOPED_TRACE(label);
+  Engine run;
+  run.diag.msgout = fopen("/dev/null", "w");
+  std::vector<const char*> argv = {"scrivel", input.c_str(), "lm-out.vel"};
+  for (const std::string& o : options) argv.push_back(o.c_str());
+  argv.push_back("-L");
+  argv.push_back("lm-out.map");
+  const int code = RunScrivel(run, static_cast<int>(argv.size()), argv.data());
+  fclose(run.diag.msgout);
+  if (code != 0) return 0;
+  std::string output;
+  const std::vector<Place> places = ReadMap(ReadFile("lm-out.map"), output);
+  const std::vector<std::string> lines = Lines(ReadFile("lm-out.vel"));
+  unlink("lm-out.map");
+  unlink("lm-out.vel");
+  EXPECT_EQ(places.size(), lines.size()) << "the map does not cover every output line";
+  if (places.size() != lines.size()) return 0;
+
+  auto canonical = [](const std::string& name) {
+    std::error_code error;
+    const fs::path path = fs::canonical(name, error);
+    return error ? "(" + name + ")" : path.string();
+  };
+  const std::regex token(R"(\{(\d+)_(\d+)\})");
+  std::set<std::pair<std::string, long>> seen;  // lines whose token is out
+  size_t checked = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const Place& p = places[k];
+    std::smatch t;
+    if (std::regex_search(lines[k], t, token) && t.position(0) == 0) {
+      ++checked;
+      const std::string file = marks.files.at(std::stoul(t[1]));
+      const long line = std::stol(t[2]);
+      const std::string where = "output line " + std::to_string(k + 1) + ": " + lines[k].substr(0, 60);
+      if (p.macro.empty()) {
+        EXPECT_EQ(canonical(p.file), file) << where;
+        EXPECT_EQ(p.line, line) << where;
+      } else {
+        EXPECT_EQ(canonical(p.bodyFile), file) << where;
+        EXPECT_EQ(p.bodyLine, line) << where;
+        const std::pair<std::string, long> calling{canonical(p.file), p.line};
+        EXPECT_TRUE(!marks.withToken.count(calling) || seen.count(calling))
+            << where << ": the reference's line " << p.file << ":" << p.line << " wrote nothing before";
+      }
+    }
+    for (auto it = std::sregex_iterator(lines[k].begin(), lines[k].end(), token); it != std::sregex_iterator();
+         ++it) {
+      seen.insert({marks.files.at(std::stoul((*it)[1])), std::stol((*it)[2])});
+    }
+  }
+  return checked;
+}
+
+// The runs of an end-to-end case's command: "scrivel INPUT OUTPUT
+// OPTIONS" where INPUT is a file of the case, with the options that shape
+// the document (not those that name files it writes).
+std::vector<std::pair<std::string, std::vector<std::string>>> CaseRuns(const std::string& cmd) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  const std::regex call(R"((?:^|[;|&(]\s*|=\S+\s+)scrivel\s+([^;|&<>]*))");
+  for (const std::string& line : Lines(cmd)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), call); it != std::sregex_iterator(); ++it) {
+      std::istringstream words((*it)[1].str());
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) {
+        if (word.find_first_of("\"'$`\\") != std::string::npos) break;  // shell text: stop here
+        w.push_back(word);
+      }
+      if (w.size() < 2 || w[0][0] == '/' || !fs::is_regular_file(w[0])) continue;
+      std::vector<std::string> options;
+      for (size_t i = 2; i < w.size(); ++i) {
+        const std::string& o = w[i];
+        const bool operand = o == "-D" || o == "-d" || o == "/D" || o == "/d" || o == "-I";
+        const bool drop = o == "-MF" || o == "-MT" || o == "-L";
+        if (drop) {
+          ++i;
+          continue;
+        }
+        if (o == "-MP" || o == "-V" || o == "-v") continue;
+        options.push_back(o);
+        if (operand && i + 1 < w.size()) options.push_back(w[++i]);
+      }
+      runs.push_back({w[0], options});
+    }
+  }
+  return runs;
+}
+
+}  // namespace marked
+
+TEST(LineMap, NamesTheMarkedLinesOfTheEndToEndDocuments) {
+  namespace fs = std::filesystem;
+  const fs::path cases = fs::path(VELMARK_SOURCE_DIR) / "tests" / "e2e" / "scrivel";
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(cases)) {
+    if (fs::is_directory(entry.path() / "in") && fs::exists(entry.path() / "cmd")) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  size_t runs = 0, checked = 0;
+  for (const fs::path& folder : folders) {
+    const std::string cmd = ReadFile((folder / "cmd").string());
+    ScratchDir dir;
+    fs::copy(folder / "in", dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const auto calls = marked::CaseRuns(cmd);
+    if (calls.empty()) continue;
+    marked::Marks marks;
+    marked::MarkTree(dir.path(), marks);
+    for (const auto& [input, options] : calls) {
+      const size_t lines = marked::RunAndCheck(marks, input, options, folder.filename().string() + ": " + input);
+      runs += lines > 0;
+      checked += lines;
+    }
+  }
+  // Most cases' documents complete and write lines that begin with a token.
+  EXPECT_GT(runs, folders.size() / 2);
+  EXPECT_GT(checked, 200u);
+}
+
+TEST(LineMap, NamesTheMarkedLinesOfTheExampleProject) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const fs::path examples = fs::path(VELMARK_SOURCE_DIR) / "examples";
+  for (const char* part : {"src", "include", "art", "code"}) {
+    fs::copy(examples / part, fs::path(dir.path()) / part, fs::copy_options::recursive);
+  }
+  // The listing as the project's quillet rule makes it: the three reserved
+  // characters escaped.
+  std::string listing;
+  for (const char c : ReadFile((examples / "code" / "hello.c").string())) {
+    listing += c == '&' ? "&amp." : c == ':' ? "&colon." : c == '#' ? "&numsign." : std::string(1, c);
+  }
+  dir.Write("out/listings/hello.c.vmk", listing);
+  marked::Marks marks;
+  marked::MarkTree(dir.path(), marks);
+  const std::vector<std::string> flags = {"-E", "-I", "src", "-I", "include", "-I", "art", "-I", "out/listings"};
+  std::vector<std::string> pro = flags;
+  pro.insert(pro.end(), {"-D", "PRO"});
+  for (const auto& [edition, options] : {std::pair{"standard", flags}, std::pair{"pro", pro}}) {
+    const size_t checked = marked::RunAndCheck(marks, "src/manual.scr", options, edition);
+    EXPECT_GT(checked, 20u) << edition;
   }
 }
 
