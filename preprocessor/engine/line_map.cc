@@ -78,10 +78,12 @@ void BeginLines(LineMap& map, size_t count) {
     map.open = true;
     map.first = map.last = n;
     map.from = map.place;
-    if (map.place.macro) {
-      map.macroName = EscapeMapName(map.place.macro->name);
-    } else {
-      map.macroName.clear();
+    // An expansion of the macro of the entry before keeps its name, which
+    // is escaped again only when ".aa" has changed it.
+    if (map.place.macro && (map.place.macro != map.namedMacro || map.place.macro->name != map.macroRaw)) {
+      map.namedMacro = map.place.macro;
+      map.macroRaw = map.place.macro->name;
+      map.macroName = EscapeMapName(map.macroRaw);
     }
   }
 }
@@ -156,15 +158,19 @@ void LineMapMove(Engine& run, const MapPlace& place) {
 }
 
 void LineMapSourceLine(Engine& run, uint32_t file, long line) {
-  run.lineMap.reading = SourceLine{file, line};
-  MapPlace place;
-  place.source = run.lineMap.reading;
-  LineMapMove(run, place);
+  LineMap& map = run.lineMap;
+  const Output& out = run.output;
+  if (out.used > map.counted) LineMapCount(run, out.pending.get() + map.counted, out.used - map.counted);
+  map.counted = out.used;
+  map.reading = SourceLine{file, line};
+  map.place.source = map.reading;
+  map.place.macro = nullptr;
 }
 
 void LineMapCount(Engine& run, const char* text, size_t length) {
   if (length == 0) return;
   LineMap& map = run.lineMap;
+  run.meter.work += length;
   size_t begun = map.atLineStart ? 1 : 0;
   // A line end before the last byte begins a line here; one at the last
   // byte begins a line whose first byte is still to come, and perhaps
@@ -178,7 +184,6 @@ void LineMapCount(Engine& run, const char* text, size_t length) {
     p = end + 1;
   }
   map.atLineStart = *last == '\n';
-  run.meter.work += length;
   BeginLines(map, begun);
 }
 

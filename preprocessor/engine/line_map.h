@@ -82,7 +82,9 @@ struct LineMap {
   uint64_t first = 0;
   uint64_t last = 0;
   MapPlace from;
-  std::string macroName;  // the macro's name when the entry began
+  std::string macroName;  // the macro's name when the entry began, escaped
+  const MacroEntry* namedMacro = nullptr;  // whose name that is
+  std::string macroRaw;                    // and as it was then
 };
 
 // Escapes a name for the map; UnescapeMapName undoes it (false on a
