@@ -29,18 +29,23 @@ _velmark_files()
 }
 
 # scrivel filein fileout [options]: the first two words are always files
-# ("-" for standard input or output), or --help or --version alone; options
-# only count from the third word on. -D takes the next word as a definition,
-# -MT a make target and the two amplification options a number, which have
-# nothing to complete; -I takes a directory and -MF a file.
+# ("-" for standard input or output), or --help or --version alone, or
+# --where and a line map; options only count from the third word on. -D
+# takes the next word as a definition, -MT a make target and the two
+# amplification options a number, which have nothing to complete; -I takes
+# a directory, -MF and -L a file.
 _scrivel()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
+    if [ "${COMP_WORDS[1]}" = --where ]; then
+        [ "$COMP_CWORD" -eq 2 ] && _velmark_files
+        return
+    fi
     if [ "$COMP_CWORD" -le 2 ]; then
         if [ "$COMP_CWORD" -eq 1 ] && [[ $cur == --* ]]; then
-            COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W '--help --version --where' -- "$cur"))
             return
         fi
         _velmark_files
@@ -49,9 +54,9 @@ _scrivel()
     case $prev in
         -D|-d|/D|/d|-MT|--max-amplification|--amplification-threshold) return ;;
         -I) _velmark_files -d; return ;;
-        -MF) _velmark_files; return ;;
+        -MF|-L|--line-map) _velmark_files; return ;;
     esac
-    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP --max-amplification= --amplification-threshold=' -- "$cur"))
+    COMPREPLY=($(compgen -W '-W -V -N -S -E -D -I -MF -MT -MP -L --line-map --max-amplification= --amplification-threshold=' -- "$cur"))
     # A word that ends in "=" takes its number without a blank.
     [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace 2>/dev/null
     return 0

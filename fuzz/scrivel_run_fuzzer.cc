@@ -109,7 +109,7 @@ void CheckRunEndedClean(const scrivel::Engine& run) {
 }
 
 void RemoveScratch() {
-  for (const char* leaf : {"/in.vel", "/x", "/x.h", "/out.vel"}) unlink((g_dir + leaf).c_str());
+  for (const char* leaf : {"/in.vel", "/x", "/x.h", "/out.vel", "/map"}) unlink((g_dir + leaf).c_str());
   rmdir(g_dir.c_str());
 }
 
@@ -139,6 +139,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Whether a word of the input goes on the command line: -MF and -L write
+// the file they name, which a fuzzer must not choose (a line map goes to
+// a file of its own, below).
+bool Chosen(const std::string& word) {
+  return !word.empty() && word.compare(0, 3, "-MF") != 0 && word.compare(0, 2, "-L") != 0 &&
+         word.compare(0, 10, "--line-map") != 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t flags = data[0];
@@ -150,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 2) args.push_back("-V");
   if (flags & 4) args.push_back("-N");
   if (flags & 8) args.push_back("-S");
+  if (flags & 64) {
+    args.push_back("-L");
+    args.push_back(g_dir + "/map");
+  }
   if (flags & 32) {
     size_t end = 0;
     while (end < size && end < 255 && data[end] != '\n') ++end;
@@ -157,14 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < end; ++i) {
       const char c = static_cast<char>(data[i]);
       if (c == ' ') {
-        // -MF writes the file it names, which a fuzzer must not choose.
-        if (!word.empty() && word.compare(0, 3, "-MF") != 0) args.push_back(word);
+        if (Chosen(word)) args.push_back(word);
         word.clear();
       } else if (c != '\0') {
         word += c;
       }
     }
-    if (!word.empty() && word.compare(0, 3, "-MF") != 0) args.push_back(word);
+    if (Chosen(word)) args.push_back(word);
     if (end < size) ++end;  // the line feed
     data += end;
     size -= end;

@@ -4,6 +4,8 @@ difference in output file, messages, standard error or exit code.
 
     compare-builds.py OLD_SCRIVEL NEW_SCRIVEL [LOCALE_DIR]
 
+(each may also be the folder that holds scrivel, such as build/bin)
+
 The documents: the end-to-end cases' inputs, the fuzz corpus of whole runs
 (decoded as the fuzz target reads it), the bench documents where they have
 been generated, and random documents made here. Each runs with and without
@@ -36,7 +38,8 @@ def fuzz_cases():
             while end < len(data) and end < 255 and data[end] != 10:
                 end += 1
             words = [w.replace(b"\0", b"") for w in data[:end].split(b" ")]
-            args += [w.decode("latin-1") for w in words if w and not w.startswith(b"-MF")]
+            args += [w.decode("latin-1") for w in words
+                     if w and not w.startswith((b"-MF", b"-L", b"--line-map"))]
             data = data[end + 1:]
         yield "fuzz/" + leaf, data, args, bool(flags & 16)
 
@@ -99,7 +102,9 @@ def run(binary, work, args, env):
 
 
 def main():
-    old, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    # A program, or the folder of built programs that holds it.
+    old, new = (os.path.join(p, "scrivel") if os.path.isdir(p) else p
+                for p in map(os.path.abspath, sys.argv[1:3]))
     locale_dir = sys.argv[3] if len(sys.argv) > 3 else None
     differences = 0
     runs = 0

@@ -21,8 +21,8 @@ enum Spelling : unsigned {
 enum class Operand {
   kNone,         // the whole argument is the option
   kGluedOrNext,  // "-XVALUE", or "-X" and the value as the next argument
-  kCount,        // "--name=N", or "--name" and N as the next argument: a
-                 // decimal number of at most 64 bits
+  kEqualsOrNext,  // "--long=VALUE", or "--long" and the value as the next argument
+  kCount,         // as kEqualsOrNext, the value a decimal number of at most 64 bits
 };
 
 struct OptionForm {
@@ -154,6 +154,18 @@ constexpr OptionForm kOptions[] = {
      [](Engine& run, CommandLine&, const char* value, int, const char* const*, int next) {
        return SetCount(run.settings.amplificationThreshold, value, next);
      }},
+    {"L", kDashOnly, Operand::kGluedOrNext,
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.lineMap = value;
+       line.withLineMap = true;
+       return next;
+     }},
+    {"-line-map", kDashOnly, Operand::kEqualsOrNext,
+     [](Engine&, CommandLine& line, const char* value, int, const char* const*, int next) {
+       line.lineMap = value;
+       line.withLineMap = true;
+       return next;
+     }},
 };
 
 // Whether `arg` is the option `form`; `rest` is then what follows its name
@@ -171,6 +183,7 @@ bool Matches(const OptionForm& form, const char* arg, const char** rest) {
       return **rest == '\0';
     case Operand::kGluedOrNext:
       return true;
+    case Operand::kEqualsOrNext:
     case Operand::kCount:
       return **rest == '\0' || **rest == '=';
   }
@@ -202,7 +215,8 @@ ParseResult ParseCommandLine(Engine& run, int argc, const char* const* argv, Com
     const char* value = nullptr;
     if (found && found->operand != Operand::kNone) {
       if (*rest) {
-        value = found->operand == Operand::kCount ? rest + 1 : rest;  // after the "="
+        const bool equals = found->operand == Operand::kEqualsOrNext || found->operand == Operand::kCount;
+        value = equals ? rest + 1 : rest;  // after the "="
       } else if (next < argc) {
         value = argv[next++];
       } else {

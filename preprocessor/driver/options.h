@@ -18,6 +18,8 @@ struct CommandLine {
   std::string depFile;                  // -MF: where the make rule goes
   std::vector<std::string> depTargets;  // -MT: the rule's targets
   bool depPhony = false;                // -MP: an empty rule per prerequisite
+  std::string lineMap;                  // -L: where the line map goes
+  bool withLineMap = false;
 };
 
 enum class ParseResult {

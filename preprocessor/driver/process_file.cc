@@ -14,6 +14,7 @@
 #include "driver/input_files.h"
 #include "driver/reference_prefetch.h"
 #include "engine/amplification.h"
+#include "engine/line_map.h"
 #include "engine/macros.h"
 #include "engine/messages.h"
 #include "engine/scanner.h"
@@ -152,12 +153,14 @@ void ProcessOpenFile(Engine& run, const char* name, InputFile& input) {
 
   ReferencePrefetcher prefetcher;
   const ReadingPlace place(run, name, &lineNumber);
+  const uint32_t mapFile = run.lineMap.on ? LineMapFile(run, name) : 0;
 
   for (;;) {
     const PieceReader::Piece piece = reader.Read(line);
     if (!piece.read) break;
     size_t length = piece.text;  // up to the first NUL
     ++lineNumber;
+    if (run.lineMap.on) LineMapSourceLine(run, mapFile, lineNumber);
     prefetcher.Advance(run.symbols.plain.index, reader.Ahead(), reader.Block());
     // A NUL ends the line's text, never the line: the text before it goes
     // on with the line end it was read with, and what lies between is

@@ -13,8 +13,10 @@
 #include "driver/input_files.h"
 #include "driver/options.h"
 #include "driver/process_file.h"
+#include "driver/where_filter.h"
 #include "foundation/output_file.h"
 #include "engine/host.h"
+#include "engine/line_map.h"
 #include "engine/messages.h"
 #include "engine/state.h"
 #include "engine/symbols.h"
@@ -62,6 +64,7 @@ foundation::FileId ReplacedId(const foundation::OutputFile& output) {
 // nullptr.
 const std::string* UnreadableName(const Engine& run, const CommandLine& line, size_t phonyFrom) {
   if (line.depTargets.empty() && !MakeCanRead(line.output, true)) return &line.output;
+  if (line.depTargets.empty() && line.withLineMap && !MakeCanRead(line.lineMap, true)) return &line.lineMap;
   for (size_t i = 0; i < run.files.read.size(); ++i) {
     if (!MakeCanRead(run.files.read[i], i >= phonyFrom)) return &run.files.read[i];
   }
@@ -77,7 +80,11 @@ size_t PhonyFrom(const Engine& run, const CommandLine& line) {
 // The dependency file's rule, once the run has read all it reads.
 std::string DependencyText(Engine& run, const CommandLine& line) {
   std::vector<std::string> targets = line.depTargets;
-  if (targets.empty()) targets.push_back(MakeTargetEscape(line.output));
+  if (targets.empty()) {
+    targets.push_back(MakeTargetEscape(line.output));
+    // The line map is made by the same command: make remakes both.
+    if (line.withLineMap) targets.push_back(MakeTargetEscape(line.lineMap));
+  }
   return DependencyRule(targets, run.files.read, PhonyFrom(run, line));
 }
 
@@ -108,6 +115,9 @@ void PrintBanner(Engine& run) {
 // files and put in place only when the run completes, so an early end
 // leaves the old ones as they were.
 int Run(Engine& run, int argc, const char* const* argv) {
+  // The filter: its standard output carries the rewritten text alone.
+  if (argc >= 2 && IsWhereOption(argv[1])) return RunWhere(run, argc, argv);
+
   // With the document on standard output ("-", or any name that leads to
   // the file standard output writes), the banner and every message go to
   // standard error, so the pipe carries only the document.
@@ -140,9 +150,13 @@ int Run(Engine& run, int argc, const char* const* argv) {
   }
 
   // A rule that make could not read is refused before anything is written.
-  if (!line.depFile.empty() && line.depTargets.empty() && !MakeCanRead(line.output, true)) {
-    Say(run, Msg::NotForMakeRule, line.output.c_str());
-    return 8;
+  if (!line.depFile.empty() && line.depTargets.empty()) {
+    for (const std::string* target : {&line.output, line.withLineMap ? &line.lineMap : nullptr}) {
+      if (target && !MakeCanRead(*target, true)) {
+        Say(run, Msg::NotForMakeRule, target->c_str());
+        return 8;
+      }
+    }
   }
 
   // The input first: a run that cannot read it must not touch the output.
@@ -181,6 +195,35 @@ int Run(Engine& run, int argc, const char* const* argv) {
       return 8;
     }
   }
+  // The line map likewise: never a file the run reads, nor one of its
+  // other outputs, nor standard output, which carries the messages or the
+  // document.
+  foundation::OutputFile lineMap;
+  if (line.withLineMap) {
+    if (!lineMap.resolve(line.lineMap.c_str())) {
+      return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
+    }
+    if (lineMap.toStandardOutput()) {
+      if (toStandardOutput) {
+        Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
+      } else {
+        Say(run, Msg::LineMapIsStandardOutput, line.lineMap.c_str());
+      }
+      return 8;
+    }
+    if (!ClaimWriteTarget(run, ReplacedId(lineMap))) {
+      Say(run, Msg::LineMapIsInput, line.lineMap.c_str());
+      return 8;
+    }
+    if (!toStandardOutput && lineMap.sameTarget(output)) {
+      Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
+      return 8;
+    }
+    if (withDependencies && lineMap.sameTarget(dependencies)) {
+      Say(run, Msg::LineMapIsDependency, line.lineMap.c_str());
+      return 8;
+    }
+  }
 
   // Both are made now, before the first line is read: a folder that cannot
   // take them fails the run at once.
@@ -191,6 +234,11 @@ int Run(Engine& run, int argc, const char* const* argv) {
   run.output.sink = &output;
   if (withDependencies && !dependencies.open()) {
     return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
+  }
+  if (line.withLineMap) {
+    if (!lineMap.open()) return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
+    StartLineMap(run, line.output);
+    run.lineMap.sink = &lineMap;
   }
 
   // What the run read is held against what it produces: the command line
@@ -220,12 +268,18 @@ int Run(Engine& run, int argc, const char* const* argv) {
                         errno);
     }
   }
+  if (line.withLineMap && !FinishLineMap(run)) {
+    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, run.lineMap.error);
+  }
   if (!toStandardOutput && !output.commit()) {
     return FailedWith(run, Msg::OutputCannotWrite, line.output, errno);
   }
   if (withDependencies && !dependencies.commit()) {
     return FailedWith(run, Msg::DependencyCannotWrite, line.depFile,
                       errno);
+  }
+  if (line.withLineMap && !lineMap.commit()) {
+    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, errno);
   }
   return 0;
 }

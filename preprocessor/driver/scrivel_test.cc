@@ -104,8 +104,8 @@ TEST(RunScrivel, CountsWhatItReadOnceAndWhatItProduced) {
     EXPECT_GT(run.diag.bytes, 0u);
     // One symbol, its value replaced three times over; three macros of one
     // line each, all kept.
-    EXPECT_EQ(run.symbols.plain.held, sizeof(SymbolEntry) + 1 + 10);
-    EXPECT_EQ(run.macros.list.held, 3 * (sizeof(MacroEntry) + 1 + sizeof(std::string) + 5));
+    EXPECT_EQ(run.symbols.plain.held, kHeldRecordBytes + 1 + 10);
+    EXPECT_EQ(run.macros.list.held, 3 * (kHeldRecordBytes + 1 + kHeldRecordBytes + 5));
   }
   unsetenv("INCLUDE");
 }

@@ -125,6 +125,10 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
   StoreAttributes(run, attributes ? attributes : "", file, line);
 
   const size_t count = macro->lines.size();
+  // Under -L each body line is the place of what it writes; the place of
+  // the reference comes back after the last one.
+  const bool mapped = run.lineMap.on && macro->where.size() == count;
+  const MapPlace outside = run.lineMap.place;
   for (size_t i = 0; i < count; ++i) {
     const std::string& text = macro->lines[i];
     if (++run.macros.expandedLines > kMaxExpandedLines) {
@@ -144,8 +148,11 @@ void ConvertMacro(Engine& run, MacroEntry* macro, const char* attributes, const 
     // feed is part of the line end.
     std::string_view body = text;
     if (i + 1 == count && !body.empty()) DropLastCharacter(body);
+    if (mapped) LineMapMove(run, MapPlace{run.lineMap.reading, macro, macro->where[i]});
     CheckForMacrosAndSymbols(run, body, file, line);
   }
+
+  if (mapped) LineMapMove(run, outside);
 
   // One list serves every expansion in progress: whichever ends first
   // takes all the attributes with it.

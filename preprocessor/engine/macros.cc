@@ -136,7 +136,7 @@ void PutMacroInTable(Engine& run, const char* name, const char* file, long line)
   }
   run.macros.list.last = entry;
   run.macros.current = entry;
-  run.macros.list.held += sizeof(MacroEntry) + entry->name.size();
+  run.macros.list.held += kHeldRecordBytes + entry->name.size();
   CheckAmplification(run);
 }
 
@@ -145,10 +145,11 @@ void AddLineToMacro(Engine& run, const char* text, const char* file, long line) 
   if (!run.macros.current) return;
   try {
     run.macros.current->lines.emplace_back(text);
+    if (run.lineMap.on) run.macros.current->where.push_back(run.lineMap.reading);
   } catch (const std::bad_alloc&) {
     OutOfMemory(run, file, line, "macro");
   }
-  run.macros.list.held += sizeof(std::string) + run.macros.current->lines.back().size();
+  run.macros.list.held += kHeldRecordBytes + run.macros.current->lines.back().size();
   CheckAmplification(run);
 }
 

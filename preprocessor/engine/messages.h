@@ -109,6 +109,16 @@ enum class Msg : int {
   OutputCannotWrite,
   DependencyCannotOpen,
   DependencyCannotWrite,
+  LineMapIsInput,
+  LineMapIsOutput,
+  LineMapIsDependency,
+  LineMapIsStandardOutput,
+  LineMapCannotOpen,
+  LineMapCannotWrite,
+  LineMapCannotRead,
+  NotALineMap,
+  StandardInputCannotRead,
+  StandardOutputCannotWrite,
   OutOfMemory,
   AmplificationBound,
   kCount
@@ -253,6 +263,10 @@ inline constexpr MessageSpec kMessages[] = {
      "    -MF <file>         Write a make rule of the files read to <file>\n\n"
      "    -MT <target>       The make rule's target instead of fileout\n\n"
      "    -MP                Add an empty rule for every file read but filein\n\n"
+     "    -L <file>          Write where each line of fileout came from to <file>\n"
+     "       (-L could be --line-map <file> or --line-map=<file> also)\n\n"
+     "    scrivel --where <file>  Rewrite references to lines of fileout in\n"
+     "       standard input to the source lines that <file> names for them\n\n"
      "    --max-amplification=N\n"
      "                       Stop a run that produces more than N times what it read\n"
      "                       (default 100; 0: no bound)\n\n"
@@ -275,6 +289,20 @@ inline constexpr MessageSpec kMessages[] = {
      "*** ERROR *** Dependency file could not be opened\n"},
     {Msg::DependencyCannotWrite, DiagKind::PlainError,
      "*** ERROR *** Dependency file could not be written\n"},
+    {Msg::LineMapIsInput, DiagKind::PlainError, "*** ERROR *** Line map file is the input file =>%s\n"},
+    {Msg::LineMapIsOutput, DiagKind::PlainError, "*** ERROR *** Line map file is the output file =>%s\n"},
+    {Msg::LineMapIsDependency, DiagKind::PlainError,
+     "*** ERROR *** Line map file is the dependency file =>%s\n"},
+    {Msg::LineMapIsStandardOutput, DiagKind::PlainError,
+     "*** ERROR *** Line map file is standard output =>%s\n"},
+    {Msg::LineMapCannotOpen, DiagKind::PlainError, "*** ERROR *** Line map file could not be opened\n"},
+    {Msg::LineMapCannotWrite, DiagKind::PlainError, "*** ERROR *** Line map file could not be written\n"},
+    {Msg::LineMapCannotRead, DiagKind::PlainError, "*** ERROR *** Line map could not be read =>%s\n"},
+    {Msg::NotALineMap, DiagKind::PlainError, "*** ERROR *** Not a line map =>%s\n"},
+    {Msg::StandardInputCannotRead, DiagKind::PlainError,
+     "*** ERROR *** Standard input could not be read\n"},
+    {Msg::StandardOutputCannotWrite, DiagKind::PlainError,
+     "*** ERROR *** Standard output could not be written\n"},
     {Msg::OutOfMemory, DiagKind::PlainError, "*** ERROR *** Out of memory\n"},
     // Produced bytes, bytes read, the maximum amplification.
     {Msg::AmplificationBound, DiagKind::Error,

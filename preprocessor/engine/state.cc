@@ -254,6 +254,10 @@ void FlushOut(Engine& run) {
   // stops before it goes out.
   CheckAmplification(run);
   Output& out = run.output;
+  if (run.lineMap.on) {
+    LineMapCount(run, out.pending.get() + run.lineMap.counted, out.used - run.lineMap.counted);
+    run.lineMap.counted = 0;
+  }
   if (out.used) Emit(out, out.pending.get(), out.used);
   out.written += out.used;
   out.used = 0;
@@ -263,6 +267,7 @@ void WriteOutLong(Engine& run, const char* text, size_t length) {
   FlushOut(run);
   Output& out = run.output;
   if (length >= Output::kPending) {
+    if (run.lineMap.on) LineMapCount(run, text, length);
     Emit(out, text, length);
     out.written += length;
     CheckAmplification(run);

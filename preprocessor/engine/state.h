@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/line_map.h"
 #include "engine/symbol_index.h"
 #include "foundation/line_io.h"
 
@@ -164,6 +165,8 @@ struct MacroEntry {
   MacroEntry* next = nullptr;
   std::string name;
   std::vector<std::string> lines;
+  // Where each body line was read, under -L only (engine/line_map.h).
+  std::vector<SourceLine> where;
   int16_t inUse = 0;
   uint64_t order = 0;  // place in the list
 };
@@ -431,6 +434,12 @@ struct WorkMeter {
   bool bounded = false;
 };
 
+// What a stored symbol, macro or macro line counts as held beside its text,
+// for the amplification bound: a fixed figure near the size of its record,
+// so that where a run stops does not depend on how the build lays records
+// out.
+constexpr uint64_t kHeldRecordBytes = 64;
+
 // The room of a table of where references end (engine/reference_ends.h),
 // kept from one text to the next.
 struct ReferenceEndsRoom {
@@ -538,6 +547,7 @@ struct Engine {
   ResolutionMemo memo;
   Scratch scratch;
   InputFiles files;
+  LineMap lineMap;
 };
 
 // Ends the run with an exit code (8 for the fatal conditions). The entry

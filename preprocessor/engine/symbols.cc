@@ -133,7 +133,7 @@ void PutSymbolInTable(Engine& run, std::string_view name, std::string_view value
     list.first = entry;
   }
   list.last = entry;
-  list.held += sizeof(SymbolEntry) + name.size() + value.size();
+  list.held += kHeldRecordBytes + name.size() + value.size();
   CheckAmplification(run);
 }
 
