@@ -10,13 +10,12 @@ namespace scrivel {
 
 namespace {
 
-// "<%s:%7ld>" put together by hand, then `text`, then `name` and a line end
-// when a name is given: all into `buffer` when it has room (the length),
-// else written to `out` piece by piece (0). A run that imbeds a file on
-// every line prints a message for each, and fprintf took as long to format
-// it as the imbed itself took.
-size_t FormatDiag(char (&buffer)[512], FILE* out, const char* file, long line, std::string_view text,
-                  const char* name) {
+// "<%s:%7ld>" put together by hand, made again only when the place
+// changes. A run that imbeds a file on every line prints a message for
+// each, and fprintf took as long to format it as the imbed itself took.
+const std::string& PrefixOf(Diagnostics& diag, const char* file, long line) {
+  const char* const name = file ? file : "";
+  if (diag.prefixKnown && diag.prefixLine == line && diag.prefixFile == name) return diag.prefix;
   char number[24];
   char* const numberEnd = number + sizeof number;
   char* digits = numberEnd;
@@ -28,53 +27,49 @@ size_t FormatDiag(char (&buffer)[512], FILE* out, const char* file, long line, s
   } while (magnitude);
   if (line < 0) *--digits = '-';
   while (numberEnd - digits < 7) *--digits = ' ';
-  const size_t numberLength = static_cast<size_t>(numberEnd - digits);
-  const size_t fileLength = file ? strlen(file) : 0;
-  const size_t nameLength = name ? strlen(name) : 0;
-  const size_t tail = name ? nameLength + 1 : 0;
-  if (fileLength + numberLength + 3 + text.size() + tail > sizeof buffer) {
-    fputc('<', out);
-    fwrite(file, 1, fileLength, out);
-    fputc(':', out);
-    fwrite(digits, 1, numberLength, out);
-    fputc('>', out);
-    fwrite(text.data(), 1, text.size(), out);
-    if (name) {
-      fwrite(name, 1, nameLength, out);
-      fputc('\n', out);
-    }
-    return 0;
-  }
-  char* p = buffer;
-  auto put = [&p](const char* from, size_t length) {
-    if (length) memcpy(p, from, length);
-    p += length;
-  };
-  *p++ = '<';
-  put(file, fileLength);
-  *p++ = ':';
-  put(digits, numberLength);
-  *p++ = '>';
-  put(text.data(), text.size());
-  if (name) {
-    put(name, nameLength);
-    *p++ = '\n';
-  }
-  return static_cast<size_t>(p - buffer);
+  diag.prefixFile = name;
+  diag.prefixLine = line;
+  diag.prefixKnown = true;
+  std::string& prefix = diag.prefix;
+  prefix.assign(1, '<');
+  prefix += name;
+  prefix += ':';
+  prefix.append(digits, static_cast<size_t>(numberEnd - digits));
+  prefix += '>';
+  return prefix;
 }
 
-// Gives the number of bytes written.
-size_t WritePlaced(FILE* out, const char* file, long line, std::string_view text, const char* name) {
+// Writes the place, `text`, and `name` and a line end when a name is given;
+// gives the number of bytes written.
+size_t WritePlaced(Diagnostics& diag, const char* file, long line, std::string_view text, const char* name) {
+  FILE* const out = diag.msgout;
+  const std::string& prefix = PrefixOf(diag, file, line);
+  const size_t nameLength = name ? strlen(name) : 0;
+  const size_t length = prefix.size() + text.size() + (name ? nameLength + 1 : 0);
   char buffer[512];
-  if (const size_t length = FormatDiag(buffer, out, file, line, text, name)) {
-    fwrite(buffer, 1, length, out);
+  // The run is one thread: the stream's lock would only cost time, and a
+  // resolution said again can say a great many messages.
+  if (length > sizeof buffer) {
+    fwrite_unlocked(prefix.data(), 1, prefix.size(), out);
+    fwrite_unlocked(text.data(), 1, text.size(), out);
+    if (name) {
+      fwrite_unlocked(name, 1, nameLength, out);
+      fputc_unlocked('\n', out);
+    }
     return length;
   }
-  // Written piece by piece: the same bytes.
-  char number[24];
-  const int digits = snprintf(number, sizeof number, "%7ld", line);
-  return (file ? strlen(file) : 0) + static_cast<size_t>(digits > 0 ? digits : 0) + 3 + text.size() +
-         (name ? strlen(name) + 1 : 0);
+  char* p = buffer;
+  memcpy(p, prefix.data(), prefix.size());
+  p += prefix.size();
+  if (!text.empty()) memcpy(p, text.data(), text.size());
+  p += text.size();
+  if (name) {
+    if (nameLength) memcpy(p, name, nameLength);
+    p += nameLength;
+    *p++ = '\n';
+  }
+  fwrite_unlocked(buffer, 1, length, out);
+  return length;
 }
 
 // Counts what a message shown while a file is read came to, for the bound
@@ -101,7 +96,7 @@ void Tell(Engine& run, Msg id, const char* file, long line, ...) {
   va_list args;
   va_start(args, line);
   size_t bytes = 0;
-  if (IsPlaced(spec.kind)) bytes = WritePlaced(out, file, line, {}, nullptr);
+  if (IsPlaced(spec.kind)) bytes = WritePlaced(run.diag, file, line, {}, nullptr);
   const int n = vfprintf(out, spec.text, args);
   va_end(args);
   Count(run, bytes + static_cast<size_t>(n > 0 ? n : 0));
@@ -115,7 +110,7 @@ void TellName(Engine& run, Msg id, const char* file, long line, const char* name
     return;
   }
   if (!Admit(run, spec.kind)) return;
-  Count(run, WritePlaced(run.diag.msgout, file, line,
+  Count(run, WritePlaced(run.diag, file, line,
                          std::string_view(spec.text, static_cast<size_t>(spec.nameAt)), name));
 }
 
@@ -123,7 +118,7 @@ void TellText(Engine& run, Msg id, const char* file, long line, std::string_view
   const MessageSpec& spec = SpecOf(id);
   if (!Admit(run, spec.kind)) return;
   if (IsPlaced(spec.kind)) {
-    Count(run, WritePlaced(run.diag.msgout, file, line, text, nullptr));
+    Count(run, WritePlaced(run.diag, file, line, text, nullptr));
   } else {
     fwrite(text.data(), 1, text.size(), run.diag.msgout);
     Count(run, text.size());

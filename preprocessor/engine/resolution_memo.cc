@@ -22,7 +22,7 @@ constexpr size_t kLearnedNames = 4096;
 
 size_t MessageBytes(const std::vector<Message>& messages) {
   size_t bytes = 0;
-  for (const Message& m : messages) bytes += m.text.size() + sizeof m;
+  for (const Message& m : messages) bytes += m.text->size() + sizeof m;
   return bytes;
 }
 

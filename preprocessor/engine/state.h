@@ -278,6 +278,12 @@ struct Diagnostics {
   bool messagesLost = false;
   std::vector<Place> places;
   uint64_t bytes = 0;
+  // The "<file:line>" of the last placed message, for the next one at the
+  // same place (a resolution said again says many at one place).
+  std::string prefixFile;
+  long prefixLine = -1;
+  bool prefixKnown = false;
+  std::string prefix;
 };
 
 // The one output of the run. The output is a stream in tests and, in real
@@ -351,7 +357,9 @@ struct Tokenizer {
 // "<file:line>" prefix as its arguments made it.
 struct Message {
   Msg id;
-  std::string text;
+  // Shared: a message said again is kept again, by every resolution that
+  // logs it, and copying its text each time cost more than saying it.
+  std::shared_ptr<const std::string> text;
 };
 
 // Names looked up as they lie in a line, without a copy, under the run's
