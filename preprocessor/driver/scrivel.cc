@@ -111,20 +111,27 @@ void PrintBanner(Engine& run) {
   Say(run, Msg::Banner);
 }
 
-// The output file and the dependency file are written through temporary
-// files and put in place only when the run completes, so an early end
-// leaves the old ones as they were.
-int Run(Engine& run, int argc, const char* const* argv) {
-  // The filter: its standard output carries the rewritten text alone.
-  if (argc >= 2 && IsWhereOption(argv[1])) return RunWhere(run, argc, argv);
+// The outputs of one run: the document, the dependency file and the line
+// map, each written through a temporary file and put in place only when
+// the run completes, so an early end leaves the old ones as they were.
+struct RunOutputs {
+  bool toStandardOutput = false;
+  foundation::OutputFile output;
+  foundation::OutputFile dependencies;
+  bool withDependencies = false;
+  foundation::OutputFile lineMap;
+};
 
+// The banner, the lead-byte table and the command line. Gives -1 for a
+// run, or the exit code.
+int StartRun(Engine& run, int argc, const char* const* argv, CommandLine& line, RunOutputs& out) {
   // With the document on standard output ("-", or any name that leads to
   // the file standard output writes), the banner and every message go to
   // standard error, so the pipe carries only the document.
-  const bool toStandardOutput =
+  out.toStandardOutput =
       argc >= 3 && (strcmp(argv[2], kStandardStream) == 0 ||
                     foundation::leadsToStandardOutput(argv[2]));
-  if (toStandardOutput && run.diag.msgout == stdout) {
+  if (out.toStandardOutput && run.diag.msgout == stdout) {
     run.diag.msgout = stderr;
   }
   PrintBanner(run);
@@ -133,7 +140,6 @@ int Run(Engine& run, int argc, const char* const* argv) {
   run.settings.vectors[0] = run.settings.vectors[1] = 0;
   QueryDbcsVectors(run.settings.ctry_code, run.settings.vectors, sizeof run.settings.vectors);
 
-  CommandLine line;
   switch (ParseCommandLine(run, argc, argv, line)) {
     case ParseResult::kRun:
       break;
@@ -158,6 +164,130 @@ int Run(Engine& run, int argc, const char* const* argv) {
       }
     }
   }
+  return -1;
+}
+
+// The line map, like the other outputs: never a file the run reads, nor
+// one of its other outputs, nor standard output, which carries the
+// messages or the document. Gives -1, or the exit code.
+int ClaimLineMap(Engine& run, const CommandLine& line, RunOutputs& out) {
+  if (!out.lineMap.resolve(line.lineMap.c_str())) {
+    return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
+  }
+  if (out.lineMap.toStandardOutput()) {
+    if (out.toStandardOutput) {
+      Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
+    } else {
+      Say(run, Msg::LineMapIsStandardOutput, line.lineMap.c_str());
+    }
+    return 8;
+  }
+  if (!ClaimWriteTarget(run, ReplacedId(out.lineMap))) {
+    Say(run, Msg::LineMapIsInput, line.lineMap.c_str());
+    return 8;
+  }
+  if (!out.toStandardOutput && out.lineMap.sameTarget(out.output)) {
+    Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
+    return 8;
+  }
+  if (out.withDependencies && out.lineMap.sameTarget(out.dependencies)) {
+    Say(run, Msg::LineMapIsDependency, line.lineMap.c_str());
+    return 8;
+  }
+  return -1;
+}
+
+// Every output is followed to the file it leads to and held against the
+// input and against the other outputs before any of them is created or
+// emptied; then all are made, before the first line is read, so a folder
+// that cannot take them fails the run at once. Gives -1, or the exit code.
+int OpenOutputs(Engine& run, const CommandLine& line, RunOutputs& out) {
+  if (!out.toStandardOutput && !out.output.resolve(line.output.c_str())) {
+    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
+  }
+  out.withDependencies = !line.depFile.empty();
+  if (out.withDependencies && !out.dependencies.resolve(line.depFile.c_str())) {
+    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
+  }
+  if (!ClaimWriteTarget(run, out.toStandardOutput ? StandardOutputId() : ReplacedId(out.output))) {
+    Say(run, Msg::OutputIsInput, line.output.c_str());
+    return 8;
+  }
+  if (out.withDependencies) {
+    if (!ClaimWriteTarget(run, ReplacedId(out.dependencies))) {
+      Say(run, Msg::DependencyIsInput, line.depFile.c_str());
+      return 8;
+    }
+    if (out.toStandardOutput ? out.dependencies.toStandardOutput() : out.dependencies.sameTarget(out.output)) {
+      Say(run, Msg::DependencyIsOutput, line.depFile.c_str());
+      return 8;
+    }
+  }
+  if (line.withLineMap) {
+    if (const int code = ClaimLineMap(run, line, out); code >= 0) return code;
+  }
+
+  if (out.toStandardOutput) out.output.resolveStandardOutput();
+  if (!out.output.open()) {
+    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
+  }
+  run.output.sink = &out.output;
+  if (out.withDependencies && !out.dependencies.open()) {
+    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
+  }
+  if (line.withLineMap) {
+    if (!out.lineMap.open()) return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
+    StartLineMap(run, line.output);
+    run.lineMap.sink = &out.lineMap;
+  }
+  return -1;
+}
+
+// After the last line: the checks that fail a run, then every output put in
+// place. Gives the exit code.
+int FinishOutputs(Engine& run, const CommandLine& line, RunOutputs& out) {
+  FlushOut(run);
+  run.output.sink = nullptr;
+  if (run.output.failed) {
+    return FailedWith(run, Msg::OutputCannotWrite, line.output, run.output.error);
+  }
+  if (MessagesLost(run)) return 8;
+  // Under -E an error fails the run, and a failed run leaves the old
+  // output and dependency file: make then builds again next time instead
+  // of taking what the failed run wrote as up to date.
+  if (run.settings.errors_fail && run.diag.errors) return 4;
+  if (out.withDependencies) {
+    if (const std::string* name = UnreadableName(run, line, PhonyFrom(run, line))) {
+      Say(run, Msg::NotForMakeRule, name->c_str());
+      return 8;
+    }
+    const std::string rule = DependencyText(run, line);
+    if (!out.dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
+      return FailedWith(run, Msg::DependencyCannotWrite, line.depFile, errno);
+    }
+  }
+  if (line.withLineMap && !FinishLineMap(run)) {
+    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, run.lineMap.error);
+  }
+  if (!out.toStandardOutput && !out.output.commit()) {
+    return FailedWith(run, Msg::OutputCannotWrite, line.output, errno);
+  }
+  if (out.withDependencies && !out.dependencies.commit()) {
+    return FailedWith(run, Msg::DependencyCannotWrite, line.depFile, errno);
+  }
+  if (line.withLineMap && !out.lineMap.commit()) {
+    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, errno);
+  }
+  return 0;
+}
+
+int Run(Engine& run, int argc, const char* const* argv) {
+  // The filter: its standard output carries the rewritten text alone.
+  if (argc >= 2 && IsWhereOption(argv[1])) return RunWhere(run, argc, argv);
+
+  CommandLine line;
+  RunOutputs out;
+  if (const int code = StartRun(run, argc, argv, line, out); code >= 0) return code;
 
   // The input first: a run that cannot read it must not touch the output.
   const bool fromStandardInput = line.input == kStandardStream;
@@ -168,120 +298,13 @@ int Run(Engine& run, int argc, const char* const* argv) {
     ReportReason(run, inputName, input.Error());
     return 8;
   }
-
-  // Every output is followed to the file it leads to and held against the
-  // input and against the other output before any of them is created or
-  // emptied.
-  foundation::OutputFile output;
-  if (!toStandardOutput && !output.resolve(line.output.c_str())) {
-    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
-  }
-  foundation::OutputFile dependencies;
-  const bool withDependencies = !line.depFile.empty();
-  if (withDependencies && !dependencies.resolve(line.depFile.c_str())) {
-    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
-  }
-  if (!ClaimWriteTarget(run, toStandardOutput ? StandardOutputId() : ReplacedId(output))) {
-    Say(run, Msg::OutputIsInput, line.output.c_str());
-    return 8;
-  }
-  if (withDependencies) {
-    if (!ClaimWriteTarget(run, ReplacedId(dependencies))) {
-      Say(run, Msg::DependencyIsInput, line.depFile.c_str());
-      return 8;
-    }
-    if (toStandardOutput ? dependencies.toStandardOutput() : dependencies.sameTarget(output)) {
-      Say(run, Msg::DependencyIsOutput, line.depFile.c_str());
-      return 8;
-    }
-  }
-  // The line map likewise: never a file the run reads, nor one of its
-  // other outputs, nor standard output, which carries the messages or the
-  // document.
-  foundation::OutputFile lineMap;
-  if (line.withLineMap) {
-    if (!lineMap.resolve(line.lineMap.c_str())) {
-      return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
-    }
-    if (lineMap.toStandardOutput()) {
-      if (toStandardOutput) {
-        Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
-      } else {
-        Say(run, Msg::LineMapIsStandardOutput, line.lineMap.c_str());
-      }
-      return 8;
-    }
-    if (!ClaimWriteTarget(run, ReplacedId(lineMap))) {
-      Say(run, Msg::LineMapIsInput, line.lineMap.c_str());
-      return 8;
-    }
-    if (!toStandardOutput && lineMap.sameTarget(output)) {
-      Say(run, Msg::LineMapIsOutput, line.lineMap.c_str());
-      return 8;
-    }
-    if (withDependencies && lineMap.sameTarget(dependencies)) {
-      Say(run, Msg::LineMapIsDependency, line.lineMap.c_str());
-      return 8;
-    }
-  }
-
-  // Both are made now, before the first line is read: a folder that cannot
-  // take them fails the run at once.
-  if (toStandardOutput) output.resolveStandardOutput();
-  if (!output.open()) {
-    return FailedWith(run, Msg::OutputCannotOpen, line.output, errno);
-  }
-  run.output.sink = &output;
-  if (withDependencies && !dependencies.open()) {
-    return FailedWith(run, Msg::DependencyCannotOpen, line.depFile, errno);
-  }
-  if (line.withLineMap) {
-    if (!lineMap.open()) return FailedWith(run, Msg::LineMapCannotOpen, line.lineMap, errno);
-    StartLineMap(run, line.output);
-    run.lineMap.sink = &lineMap;
-  }
+  if (const int code = OpenOutputs(run, line, out); code >= 0) return code;
 
   // What the run read is held against what it produces: the command line
   // first, then each file as it is read.
   for (int i = 1; i < argc; ++i) run.meter.read += strlen(argv[i]) + 1;
   ProcessOpenFile(run, inputName.c_str(), input);
-
-  FlushOut(run);
-  run.output.sink = nullptr;
-  if (run.output.failed) {
-    return FailedWith(run, Msg::OutputCannotWrite, line.output,
-                      run.output.error);
-  }
-  if (MessagesLost(run)) return 8;
-  // Under -E an error fails the run, and a failed run leaves the old
-  // output and dependency file: make then builds again next time instead
-  // of taking what the failed run wrote as up to date.
-  if (run.settings.errors_fail && run.diag.errors) return 4;
-  if (withDependencies) {
-    if (const std::string* name = UnreadableName(run, line, PhonyFrom(run, line))) {
-      Say(run, Msg::NotForMakeRule, name->c_str());
-      return 8;
-    }
-    const std::string rule = DependencyText(run, line);
-    if (!dependencies.write(rule.data(), static_cast<long>(rule.size()))) {
-      return FailedWith(run, Msg::DependencyCannotWrite, line.depFile,
-                        errno);
-    }
-  }
-  if (line.withLineMap && !FinishLineMap(run)) {
-    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, run.lineMap.error);
-  }
-  if (!toStandardOutput && !output.commit()) {
-    return FailedWith(run, Msg::OutputCannotWrite, line.output, errno);
-  }
-  if (withDependencies && !dependencies.commit()) {
-    return FailedWith(run, Msg::DependencyCannotWrite, line.depFile,
-                      errno);
-  }
-  if (line.withLineMap && !lineMap.commit()) {
-    return FailedWith(run, Msg::LineMapCannotWrite, line.lineMap, errno);
-  }
-  return 0;
+  return FinishOutputs(run, line, out);
 }
 
 }  // namespace
