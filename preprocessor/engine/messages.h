@@ -266,12 +266,14 @@ inline constexpr MessageSpec kMessages[] = {
      "    -L <file>          Write where each line of fileout came from to <file>\n"
      "       (-L could be --line-map <file> or --line-map=<file> also)\n\n"
      "    scrivel --where <file>  Rewrite references to lines of fileout in\n"
-     "       standard input to the source lines that <file> names for them\n\n"
+     "       standard input to the source lines that <file> names for them\n"
+     "       (--where <file> could be --where=<file> also)\n\n"
      "    --max-amplification=N\n"
      "                       Stop a run that produces more than N times what it read\n"
      "                       (default 100; 0: no bound)\n\n"
      "    --amplification-threshold=BYTES\n"
-     "                       Only once it has produced more than BYTES (default 8388608)\n\n"
+     "                       Only once it has produced more than BYTES (default 8388608)\n"
+     "       (N and BYTES could be the next argument also)\n\n"
      "    -  as filein reads standard input; as fileout writes standard output\n\n"},
     {Msg::InvalidParameter, DiagKind::PlainError, "*** ERROR *** Invalid parameter =>%s\n"},
     {Msg::DefineNoEndingQuote, DiagKind::PlainError,

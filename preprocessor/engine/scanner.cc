@@ -141,13 +141,9 @@ class LineScan {
       ends_.Start(size);
       tableStarted_ = true;
     }
-    if (!tableStarted_) {
-      const ReferenceEnd end = FindReferenceEnd(run, kLineReference, text_, name);
-      walked_ += (end.Found() ? end.at : size) - name;
-      if (!end.Found()) WarnNoEnd(run, end.why, file_, line_);
-      return end;
-    }
-    const ReferenceEnd end = ends_.End(text_, name);
+    const ReferenceEnd end =
+        tableStarted_ ? ends_.End(text_, name) : FindReferenceEnd(run, kLineReference, text_, name);
+    if (!tableStarted_) walked_ += (end.Found() ? end.at : size) - name;
     if (!end.Found()) WarnNoEnd(run, end.why, file_, line_);
     return end;
   }

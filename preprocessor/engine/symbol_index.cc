@@ -9,28 +9,26 @@ namespace scrivel {
 
 namespace {
 
+// The first and the last sizeof(Word) bytes of a and b (n bytes each, at
+// least sizeof(Word) and at most twice that) are the same.
+template <typename Word>
+bool SameEnds(const char* a, const char* b, size_t n) {
+  Word x[2];
+  Word y[2];
+  memcpy(&x[0], a, sizeof(Word));
+  memcpy(&x[1], a + n - sizeof(Word), sizeof(Word));
+  memcpy(&y[0], b, sizeof(Word));
+  memcpy(&y[1], b + n - sizeof(Word), sizeof(Word));
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // Names are short: compared in a few loads, without a library call, when
 // they are.
 bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   if (n < 4 || n > 16) return a == b;
-  if (n < 8) {
-    uint32_t x[2];
-    uint32_t y[2];
-    memcpy(&x[0], a.data(), 4);
-    memcpy(&x[1], a.data() + n - 4, 4);
-    memcpy(&y[0], b.data(), 4);
-    memcpy(&y[1], b.data() + n - 4, 4);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-  }
-  uint64_t x[2];
-  uint64_t y[2];
-  memcpy(&x[0], a.data(), 8);
-  memcpy(&x[1], a.data() + n - 8, 8);
-  memcpy(&y[0], b.data(), 8);
-  memcpy(&y[1], b.data() + n - 8, 8);
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  return n < 8 ? SameEnds<uint32_t>(a.data(), b.data(), n) : SameEnds<uint64_t>(a.data(), b.data(), n);
 }
 
 }  // namespace
